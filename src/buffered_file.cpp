@@ -1,0 +1,66 @@
+#include "buffered_file.h"
+
+namespace brimzel {
+
+status input_file::open(platform& system, text_view name) {
+    start_ = 0;
+    count_ = 0;
+    BRIMZEL_TRY(system.open_for_reading(name, handle_));
+    open_ = true;
+    return status::ok;
+}
+
+status input_file::close(platform& system) {
+    open_ = false;
+    return system.close(handle_);
+}
+
+status input_file::fill(platform& system) {
+    start_ = 0;
+    count_ = 0;
+    return system.read(handle_, {buffer_, sizeof buffer_}, count_);
+}
+
+status input_file::peek(platform& system, uint8_t& byte, bool& at_end) {
+    if (start_ == count_) BRIMZEL_TRY(fill(system));
+    at_end = start_ == count_;
+    byte = at_end ? 0 : buffer_[start_];
+    return status::ok;
+}
+
+status output_file::open(platform& system, text_view name, file_handle other) {
+    count_ = 0;
+    BRIMZEL_TRY(system.open_for_writing(name, other, handle_));
+    open_ = true;
+    return status::ok;
+}
+
+status output_file::write_out(platform& system) {
+    size_t count = count_;
+    count_ = 0;
+    return system.write(handle_, {buffer_, count});
+}
+
+status output_file::write(platform& system, text_view bytes) {
+    while (!bytes.empty()) {
+        size_t room = sizeof buffer_ - count_;
+        text_view part = bytes.slice(0, room);
+        copy_bytes(buffer_ + count_, part);
+        count_ += part.size;
+        bytes = bytes.from(part.size);
+        if (count_ == sizeof buffer_) BRIMZEL_TRY(write_out(system));
+    }
+    return status::ok;
+}
+
+// The file is closed whatever happens, so that a failure never leaves it
+// open for the failure trap to close a second time.
+status output_file::close(platform& system, bool commit) {
+    open_ = false;
+    status written = count_ == 0 ? status::ok : write_out(system);
+    if (written == status::ok && commit) written = system.commit(handle_);
+    status closed = system.close(handle_);
+    return written == status::ok ? closed : written;
+}
+
+}  // namespace brimzel

@@ -1,0 +1,52 @@
+// Sequential files in whole blocks, above the platform's read and write.
+#pragma once
+
+#include "platform/platform.h"
+#include "platform_limits.h"
+
+namespace brimzel {
+
+class input_file {
+public:
+    [[nodiscard]] status open(platform& system, text_view name);
+    [[nodiscard]] status close(platform& system);
+    [[nodiscard]] bool is_open() const { return open_; }
+    [[nodiscard]] file_handle handle() const { return handle_; }
+
+    // The next byte, without taking it; `at_end` when the file has no more.
+    [[nodiscard]] status peek(platform& system, uint8_t& byte, bool& at_end);
+
+    // The bytes buffered and not yet taken; empty only at the physical end
+    // once fill() has been called.
+    [[nodiscard]] text_view buffered() const { return {buffer_ + start_, count_ - start_}; }
+    void take(size_t count) { start_ += count; }
+    [[nodiscard]] status fill(platform& system);
+
+private:
+    file_handle handle_;
+    bool open_ = false;
+    size_t start_ = 0;
+    size_t count_ = 0;
+    uint8_t buffer_[limits::file_block_size] = {};
+};
+
+class output_file {
+public:
+    [[nodiscard]] status open(platform& system, text_view name, file_handle other);
+    // Writes out what is buffered, then closes; `commit` puts the whole file
+    // on stable storage first.
+    [[nodiscard]] status close(platform& system, bool commit);
+    [[nodiscard]] bool is_open() const { return open_; }
+
+    [[nodiscard]] status write(platform& system, text_view bytes);
+
+private:
+    [[nodiscard]] status write_out(platform& system);
+
+    file_handle handle_;
+    bool open_ = false;
+    size_t count_ = 0;
+    uint8_t buffer_[limits::file_block_size] = {};
+};
+
+}  // namespace brimzel

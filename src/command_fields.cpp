@@ -1,0 +1,41 @@
+#include "command_fields.h"
+
+namespace brimzel {
+namespace {
+
+[[nodiscard]] uint8_t to_capital(uint8_t byte) {
+    return (byte >= 'a' && byte <= 'z') ? static_cast<uint8_t>(byte - 0x20) : byte;
+}
+
+[[nodiscard]] text_view normalise(text_view tail, byte_span storage) {
+    size_t start = 0;
+    while (start < tail.size && tail[start] == blank) ++start;
+    size_t length = 0;
+    for (size_t i = start; i < tail.size && length < storage.size; ++i) {
+        uint8_t byte = tail[i];
+        if (byte == carriage_return || byte == 0x00) break;
+        storage.data[length++] = to_capital(byte);
+    }
+    return {storage.data, length};
+}
+
+struct split_text {
+    text_view head;
+    text_view rest;
+};
+
+// Only the one blank at the split is consumed; a second one starts `rest`.
+[[nodiscard]] split_text split_at_first_blank(text_view text) {
+    size_t blank_at = find_byte(text, blank);
+    return {text.slice(0, blank_at), text.from(blank_at + 1)};
+}
+
+}  // namespace
+
+run_fields split_command_tail(text_view tail, byte_span storage) {
+    split_text first = split_at_first_blank(normalise(tail, storage));
+    split_text second = split_at_first_blank(first.rest);
+    return {first.head, second.head, second.rest};
+}
+
+}  // namespace brimzel

@@ -1,0 +1,46 @@
+#include "file_names.h"
+
+#include "platform_limits.h"
+
+namespace brimzel {
+namespace {
+
+inline constexpr text_constant forbidden_bytes{"*?\"+,:;<=>[]|"};
+
+[[nodiscard]] bool is_forbidden_byte(uint8_t byte) {
+    return byte < 0x20 || find_byte(forbidden_bytes, byte) < forbidden_bytes.size;
+}
+
+[[nodiscard]] bool is_drive_colon(text_view name, size_t index) {
+    if (index != 1 || name[index] != ':') return false;
+    uint8_t drive = name[0];
+    return (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
+}
+
+[[nodiscard]] bool is_directory_reference(text_view component) {
+    return equal(component, literal(".")) || equal(component, literal(".."));
+}
+
+[[nodiscard]] bool has_second_dot(text_view component) {
+    if (is_directory_reference(component)) return false;
+    size_t first = find_byte(component, '.');
+    return find_byte(component.from(first + 1), '.') < component.from(first + 1).size;
+}
+
+}  // namespace
+
+bool is_valid_file_name(text_view name) {
+    if (name.empty()) return false;
+    for (size_t i = 0; i < name.size; ++i) {
+        if (is_forbidden_byte(name[i]) && !is_drive_colon(name, i)) return false;
+    }
+    text_view rest = name;
+    while (true) {
+        size_t end = find_byte(rest, limits::path_separator);
+        if (has_second_dot(rest.slice(0, end))) return false;
+        if (end == rest.size) return true;
+        rest = rest.from(end + 1);
+    }
+}
+
+}  // namespace brimzel

@@ -1,0 +1,76 @@
+// The one interface between the program's logic and an operating system.
+// Each backend translates these operations and decides nothing; what the
+// program makes of a result is decided above this line. Every operation that
+// can fail returns status::failed and nothing else: no reason travels.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "../status.h"
+#include "../text.h"
+
+namespace brimzel {
+
+struct file_handle {
+    int32_t value = -1;
+};
+
+// The copy command the run driver builds, with its two names picked out so
+// that a backend without a command interpreter can carry it out itself.
+struct copy_command {
+    text_view command_line;  // "copy temp.tf_ NAME >nul"
+    text_view source;        // "temp.tf_"
+    text_view destination;   // NAME
+};
+
+class platform {
+public:
+    // The raw command tail. Fails only where a backend cannot hold it whole.
+    [[nodiscard]] virtual status read_command_tail(text_view& tail) = 0;
+
+    // The length of `name`'s full path: current drive and directory joined
+    // with the name, `.` and `..` resolved.
+    [[nodiscard]] virtual status measure_full_path(text_view name, size_t& length) = 0;
+
+    // An existing normal file, for reading only.
+    [[nodiscard]] virtual status open_for_reading(text_view name, file_handle& file) = 0;
+
+    // Creates `name`, or opens it and empties it. Fails, with the file left as
+    // it was, when it is the file `other` is open on.
+    [[nodiscard]] virtual status open_for_writing(text_view name, file_handle other,
+                                                  file_handle& file) = 0;
+
+    // Up to into.size bytes; a count of 0 is the physical end.
+    [[nodiscard]] virtual status read(file_handle file, byte_span into, size_t& count) = 0;
+
+    // All of `bytes`, or a failure (a full disk included).
+    [[nodiscard]] virtual status write(file_handle file, text_view bytes) = 0;
+
+    // Puts what was written to `file` on stable storage.
+    [[nodiscard]] virtual status commit(file_handle file) = 0;
+
+    [[nodiscard]] virtual status close(file_handle file) = 0;
+
+    // Deletes a normal file; a read-only one, or none found, is a failure.
+    [[nodiscard]] virtual status delete_file(text_view name) = 0;
+
+    // The size of an existing normal file.
+    [[nodiscard]] virtual status measure_file(text_view name, uint64_t& size) = 0;
+
+    // Has the copy carried out, waiting for it to end. Fails when it cannot
+    // be started, or when the backend sees the copy itself fail.
+    [[nodiscard]] virtual status run_copy_command(const copy_command& command) = 0;
+
+    // To the console; a failure to write is not reported.
+    virtual void write_console(text_view bytes) = 0;
+
+    // Between these two calls the interrupt key cannot stop the program.
+    virtual void hold_interrupts() = 0;
+    virtual void release_interrupts() = 0;
+
+protected:
+    ~platform() = default;
+};
+
+}  // namespace brimzel

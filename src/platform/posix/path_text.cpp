@@ -1,0 +1,89 @@
+#include "path_text.h"
+
+namespace brimzel::posix {
+namespace {
+
+[[nodiscard]] uint8_t fold_case(uint8_t byte) {
+    return (byte >= 'a' && byte <= 'z') ? static_cast<uint8_t>(byte - 0x20) : byte;
+}
+
+[[nodiscard]] size_t string_size(const char* text) {
+    size_t size = 0;
+    while (text[size] != '\0') ++size;
+    return size;
+}
+
+// Full paths are counted, never built: a stack of component sizes is all
+// that `..` needs.
+class path_counter {
+public:
+    void add(text_view path) {
+        while (!path.empty()) {
+            size_t end = find_byte(path, '/');
+            add_component(path.slice(0, end));
+            path = path.from(end + 1);
+        }
+    }
+    // A path too deep to count is longer than any limit a caller checks.
+    [[nodiscard]] size_t size() const {
+        if (too_deep_) return static_cast<size_t>(-1);
+        return depth_ == 0 ? 1 : total_;
+    }
+
+private:
+    static constexpr size_t max_depth = 4096;
+
+    void add_component(text_view component) {
+        if (component.empty() || equal(component, literal("."))) return;
+        if (equal(component, literal(".."))) {
+            if (depth_ > 0) total_ -= 1 + sizes_[--depth_];
+            return;
+        }
+        if (depth_ == max_depth) {
+            too_deep_ = true;
+            return;
+        }
+        sizes_[depth_++] = component.size;
+        total_ += 1 + component.size;
+    }
+
+    size_t sizes_[max_depth] = {};
+    size_t depth_ = 0;
+    size_t total_ = 0;
+    bool too_deep_ = false;
+};
+
+}  // namespace
+
+status join_arguments(int count, const char* const* arguments, byte_span storage,
+                      text_view& tail) {
+    size_t size = 0;
+    for (int i = 1; i < count; ++i) {
+        text_view argument{reinterpret_cast<const uint8_t*>(arguments[i]), string_size(arguments[i])};
+        size_t needed = argument.size + (i > 1 ? 1 : 0);
+        if (needed > storage.size - size) return status::failed;
+        if (i > 1) storage.data[size++] = blank;
+        copy_bytes(storage.data + size, argument);
+        size += argument.size;
+    }
+    tail = {storage.data, size};
+    return status::ok;
+}
+
+size_t full_path_size(text_view directory, text_view name) {
+    static path_counter counter;
+    counter = path_counter{};
+    if (name.empty() || name[0] != '/') counter.add(directory);
+    counter.add(name);
+    return counter.size();
+}
+
+bool equal_ignoring_case(text_view a, text_view b) {
+    if (a.size != b.size) return false;
+    for (size_t i = 0; i < a.size; ++i) {
+        if (fold_case(a[i]) != fold_case(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace brimzel::posix

@@ -1,0 +1,230 @@
+#include "posix_platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "name_resolution.h"
+#include "path_text.h"
+
+namespace brimzel::posix {
+namespace {
+
+[[nodiscard]] status to_status(bool worked) { return worked ? status::ok : status::failed; }
+
+// A directory is named by the part of `path` before its last separator.
+[[nodiscard]] status commit_directory_of(const char* path) {
+    char directory[path_capacity];
+    const char* slash = strrchr(path, '/');
+    if (slash == nullptr) {
+        strcpy(directory, ".");
+    } else {
+        size_t size = slash == path ? 1 : static_cast<size_t>(slash - path);
+        memcpy(directory, path, size);
+        directory[size] = '\0';
+    }
+    int file = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (file < 0) return status::failed;
+    bool synced = fsync(file) == 0;
+    ::close(file);
+    return to_status(synced);
+}
+
+[[nodiscard]] bool is_read_only(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
+
+[[nodiscard]] bool is_same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+[[nodiscard]] status write_all(int file, text_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(file, bytes.data, bytes.size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return status::failed;
+        bytes = bytes.from(static_cast<size_t>(written));
+    }
+    return status::ok;
+}
+
+[[nodiscard]] status read_some(int file, byte_span into, size_t& count) {
+    ssize_t got;
+    do {
+        got = ::read(file, into.data, into.size);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return status::failed;
+    count = static_cast<size_t>(got);
+    return status::ok;
+}
+
+// Closing twice is never right, and after EINTR Linux has closed it already.
+[[nodiscard]] status close_file(int file) { return to_status(::close(file) == 0 || errno == EINTR); }
+
+}  // namespace
+
+posix_platform::posix_platform(int argument_count, const char* const* arguments)
+    : argument_count_(argument_count), arguments_(arguments) {}
+
+status posix_platform::resolve(text_view name, const char*& path) {
+    for (resolved_name& slot : resolved_) {
+        if (slot.used && equal({slot.name, slot.name_size}, name)) {
+            path = slot.path;
+            return status::ok;
+        }
+    }
+    if (name.size > path_capacity) return status::failed;
+    resolved_name& slot = resolved_[next_slot_];
+    next_slot_ = (next_slot_ + 1) % remembered_names;
+    slot.used = false;
+    BRIMZEL_TRY(resolve_dos_name(name, slot.path, sizeof slot.path));
+    copy_bytes(slot.name, name);
+    slot.name_size = name.size;
+    slot.used = true;
+    path = slot.path;
+    return status::ok;
+}
+
+status posix_platform::read_command_tail(text_view& tail) {
+    return join_arguments(argument_count_, arguments_, {tail_, sizeof tail_}, tail);
+}
+
+status posix_platform::measure_full_path(text_view name, size_t& length) {
+    char directory[path_capacity];
+    if (getcwd(directory, sizeof directory) == nullptr) return status::failed;
+    length = full_path_size({reinterpret_cast<const uint8_t*>(directory), strlen(directory)}, name);
+    return status::ok;
+}
+
+// Anything but a regular file is refused before a byte is read: a FIFO would
+// block the run, a device would never end.
+status posix_platform::open_for_reading(text_view name, file_handle& file) {
+    const char* path = nullptr;
+    BRIMZEL_TRY(resolve(name, path));
+    int opened = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0) return status::failed;
+    struct stat info;
+    if (fstat(opened, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(opened);
+        return status::failed;
+    }
+    file.value = opened;
+    return status::ok;
+}
+
+// Emptied only once it is known to be a writable regular file other than
+// `other`; its directory entry reaches the disk with its creation.
+status posix_platform::open_for_writing(text_view name, file_handle other, file_handle& file) {
+    const char* path = nullptr;
+    BRIMZEL_TRY(resolve(name, path));
+    int opened = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                      0666);
+    if (opened < 0) return status::failed;
+    struct stat info;
+    struct stat other_info;
+    bool usable = fstat(opened, &info) == 0 && S_ISREG(info.st_mode) && !is_read_only(info) &&
+                  (other.value < 0 ||
+                   (fstat(other.value, &other_info) == 0 && !is_same_file(info, other_info))) &&
+                  ftruncate(opened, 0) == 0 && commit_directory_of(path) == status::ok;
+    if (!usable) {
+        ::close(opened);
+        return status::failed;
+    }
+    file.value = opened;
+    return status::ok;
+}
+
+status posix_platform::read(file_handle file, byte_span into, size_t& count) {
+    return read_some(file.value, into, count);
+}
+
+status posix_platform::write(file_handle file, text_view bytes) {
+    return write_all(file.value, bytes);
+}
+
+status posix_platform::commit(file_handle file) { return to_status(fsync(file.value) == 0); }
+
+status posix_platform::close(file_handle file) { return close_file(file.value); }
+
+status posix_platform::delete_file(text_view name) {
+    const char* path = nullptr;
+    BRIMZEL_TRY(resolve(name, path));
+    struct stat info;
+    if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode) || is_read_only(info)) {
+        return status::failed;
+    }
+    if (strlen(path) >= sizeof deleted_.path) return status::failed;
+    strcpy(deleted_.path, path);
+    deleted_.mode = info.st_mode & 07777;
+    deleted_.owner = info.st_uid;
+    deleted_.group = info.st_gid;
+    deleted_.recorded = true;
+    return to_status(unlink(path) == 0);
+}
+
+status posix_platform::measure_file(text_view name, uint64_t& size) {
+    const char* path = nullptr;
+    BRIMZEL_TRY(resolve(name, path));
+    struct stat info;
+    if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode)) return status::failed;
+    size = static_cast<uint64_t>(info.st_size);
+    return status::ok;
+}
+
+// There is no command interpreter that speaks "copy" here, so the one command
+// the program builds is carried out directly and no shell sees a name.
+status posix_platform::run_copy_command(const copy_command& command) {
+    const char* source = nullptr;
+    const char* destination = nullptr;
+    BRIMZEL_TRY(resolve(command.source, source));
+    BRIMZEL_TRY(resolve(command.destination, destination));
+    return copy_file(source, destination);
+}
+
+// A file deleted in this run comes back with its permission bits, and with
+// its owner and group where the process may set them.
+status posix_platform::create_copy(const char* destination, int& file) {
+    bool restores = deleted_.recorded && strcmp(deleted_.path, destination) == 0;
+    file = open(destination, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                restores ? deleted_.mode & 0777 : 0666);
+    if (file < 0) return status::failed;
+    if (!restores) return status::ok;
+    (void)fchown(file, deleted_.owner, deleted_.group);
+    return to_status(fchmod(file, deleted_.mode) == 0);
+}
+
+status posix_platform::copy_file(const char* source, const char* destination) {
+    int from = open(source, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (from < 0) return status::failed;
+    int to = -1;
+    status copied = create_copy(destination, to);
+    while (copied == status::ok) {
+        size_t count = 0;
+        copied = read_some(from, {copy_buffer_, sizeof copy_buffer_}, count);
+        if (copied != status::ok || count == 0) break;
+        copied = write_all(to, {copy_buffer_, count});
+    }
+    if (copied == status::ok) copied = to_status(fsync(to) == 0);
+    if (copied == status::ok) copied = commit_directory_of(destination);
+    if (to >= 0 && close_file(to) != status::ok) copied = status::failed;
+    ::close(from);
+    return copied;
+}
+
+void posix_platform::write_console(text_view bytes) { (void)write_all(STDOUT_FILENO, bytes); }
+
+// Ignored, not handled: the program has no handler of its own, and the
+// user's setting comes back once the text is safe.
+void posix_platform::hold_interrupts() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    interrupts_held_ = sigaction(SIGINT, &ignore, &interrupt_setting_) == 0;
+}
+
+void posix_platform::release_interrupts() {
+    if (interrupts_held_) (void)sigaction(SIGINT, &interrupt_setting_, nullptr);
+    interrupts_held_ = false;
+}
+
+}  // namespace brimzel::posix

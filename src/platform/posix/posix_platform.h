@@ -1,0 +1,66 @@
+// The platform's services on POSIX, with the view of names that DOS has:
+// letters compared without case, one spelling kept for the whole run.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include "../platform.h"
+
+namespace brimzel::posix {
+
+inline constexpr size_t path_capacity = 4096;
+
+class posix_platform final : public platform {
+public:
+    posix_platform(int argument_count, const char* const* arguments);
+
+    status read_command_tail(text_view& tail) override;
+    status measure_full_path(text_view name, size_t& length) override;
+    status open_for_reading(text_view name, file_handle& file) override;
+    status open_for_writing(text_view name, file_handle other, file_handle& file) override;
+    status read(file_handle file, byte_span into, size_t& count) override;
+    status write(file_handle file, text_view bytes) override;
+    status commit(file_handle file) override;
+    status close(file_handle file) override;
+    status delete_file(text_view name) override;
+    status measure_file(text_view name, uint64_t& size) override;
+    status run_copy_command(const copy_command& command) override;
+    void write_console(text_view bytes) override;
+    void hold_interrupts() override;
+    void release_interrupts() override;
+
+private:
+    struct resolved_name {
+        uint8_t name[path_capacity];
+        size_t name_size = 0;
+        char path[path_capacity];
+        bool used = false;
+    };
+    // What a deleted file was, so that its copy comes back the same.
+    struct deleted_file {
+        char path[path_capacity];
+        mode_t mode = 0;
+        uid_t owner = 0;
+        gid_t group = 0;
+        bool recorded = false;
+    };
+
+    [[nodiscard]] status resolve(text_view name, const char*& path);
+    [[nodiscard]] status copy_file(const char* source, const char* destination);
+    [[nodiscard]] status create_copy(const char* destination, int& file);
+
+    static constexpr size_t remembered_names = 4;
+
+    int argument_count_;
+    const char* const* arguments_;
+    uint8_t tail_[max_text_size];
+    resolved_name resolved_[remembered_names];
+    size_t next_slot_ = 0;
+    deleted_file deleted_;
+    struct sigaction interrupt_setting_ = {};
+    bool interrupts_held_ = false;
+    uint8_t copy_buffer_[64 * 1024];
+};
+
+}  // namespace brimzel::posix

@@ -1,0 +1,76 @@
+#include "run_driver.h"
+
+#include "line_patching.h"
+
+namespace brimzel {
+namespace {
+
+inline constexpr text_constant failure_message{"Brimzel error...\r\n"};
+
+// One run's state. Too large for a small stack, so it lives in static
+// storage; constinit keeps it free of start-up code.
+struct run_state {
+    uint8_t tail_storage[max_text_size] = {};
+    uint8_t line_storage[max_text_size] = {};
+    copy_command_storage command_storage;
+    pass_files files;
+};
+
+constinit run_state state;
+
+// The copy is trusted only when the named file is back with every byte.
+[[nodiscard]] status verify_copy(platform& system, const copy_command& command) {
+    uint64_t copied_size = 0;
+    uint64_t source_size = 0;
+    BRIMZEL_TRY(system.measure_file(command.destination, copied_size));
+    BRIMZEL_TRY(system.measure_file(command.source, source_size));
+    return copied_size == source_size ? status::ok : status::failed;
+}
+
+// Until the copy is verified, the temporary file holds the only copy of the
+// text, so it is deleted last.
+[[nodiscard]] status put_copy_in_place(platform& system, const copy_command& command) {
+    BRIMZEL_TRY(system.delete_file(command.destination));
+    BRIMZEL_TRY(system.run_copy_command(command));
+    BRIMZEL_TRY(verify_copy(system, command));
+    return system.delete_file(command.source);
+}
+
+[[nodiscard]] status run_stages(platform& system, run_state& run) {
+    text_view tail;
+    BRIMZEL_TRY(system.read_command_tail(tail));
+    run_fields fields = split_command_tail(tail, {run.tail_storage, sizeof run.tail_storage});
+    BRIMZEL_TRY(patch_file(system, run.files, fields,
+                           {run.line_storage, sizeof run.line_storage}));
+    return replace_named_file(system, fields.file_name, run.command_storage);
+}
+
+// A failure while closing is not trapped again: the exit status says it all.
+void close_open_files(platform& system, pass_files& files) {
+    if (files.input.is_open()) (void)files.input.close(system);
+    if (files.temporary.is_open()) (void)files.temporary.close(system, false);
+}
+
+}  // namespace
+
+status replace_named_file(platform& system, text_view file_name, copy_command_storage& storage) {
+    copy_command command;
+    BRIMZEL_TRY(build_copy_command(temporary_file_name, file_name, storage, command));
+    system.hold_interrupts();
+    status replaced = put_copy_in_place(system, command);
+    system.release_interrupts();
+    return replaced;
+}
+
+// The failure trap: every failure of a run ends here, and only here.
+int run_patcher(platform& system) {
+    int exit_status = exit_success;
+    if (run_stages(system, state) != status::ok) {
+        system.write_console(failure_message);
+        close_open_files(system, state.files);
+        exit_status = exit_failure;
+    }
+    return exit_status;
+}
+
+}  // namespace brimzel

@@ -1,0 +1,17 @@
+// Every fallible operation returns a status; failures travel back by value to
+// the one failure trap in the run driver, which keeps no reason.
+#pragma once
+
+#include <stdint.h>
+
+namespace brimzel {
+
+enum class [[nodiscard]] status : uint8_t { ok, failed };
+
+}  // namespace brimzel
+
+// Returns the failure of `expression` to the caller at once.
+#define BRIMZEL_TRY(expression)                                          \
+    do {                                                                 \
+        if ((expression) != ::brimzel::status::ok) return ::brimzel::status::failed; \
+    } while (0)
