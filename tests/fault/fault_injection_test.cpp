@@ -1,0 +1,104 @@
+// One real patch on disk, run again and again with the Nth platform
+// operation failing, for every N the run reaches: whatever fails, the user
+// sees the message once, the status is 1, and the text is whole.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "failing_platform.h"
+#include "posix_platform.h"
+#include "run_driver.h"
+
+namespace brimzel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Several input and output blocks, so that reads and writes in the middle of
+// the file are tried too.
+std::string many_lines(const std::string& token) {
+    std::string text;
+    for (int i = 0; i < 4000; ++i) {
+        text += "LINE " + std::to_string(i) + (i % 8 == 0 ? " " + token : "") +
+                std::string(40, 'X') + "\r\n";
+    }
+    return text;
+}
+
+class scratch_directory {
+public:
+    scratch_directory() {
+        char pattern[] = "/tmp/bzfault.XXXXXX";
+        path_ = mkdtemp(pattern);
+        previous_ = fs::current_path();
+        fs::current_path(path_);
+    }
+    ~scratch_directory() {
+        fs::current_path(previous_);
+        fs::remove_all(path_);
+    }
+    [[nodiscard]] const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+    fs::path previous_;
+};
+
+struct run_outcome {
+    int exit_status;
+    std::string console;
+    bool reached_failure;
+};
+
+run_outcome run_failing_at(size_t operation) {
+    const char* arguments[] = {"brimzel", "data.txt", "old1", "new2"};
+    auto real = std::make_unique<posix::posix_platform>(4, arguments);
+    testing::failing_platform system(*real, operation);
+    int exit_status = run_patcher(system);
+    return {exit_status, system.console, system.failed_one()};
+}
+
+TEST(fault_injection, every_failing_operation_leaves_the_text_whole) {
+    const std::string original = many_lines("OLD1");
+    const std::string patched = many_lines("NEW2");
+    size_t operation = 1;
+    for (;; ++operation) {
+        scratch_directory directory;
+        write_file("data.txt", original);
+        run_outcome outcome = run_failing_at(operation);
+        if (!outcome.reached_failure) {
+            EXPECT_EQ(outcome.exit_status, 0);
+            EXPECT_EQ(outcome.console, "");
+            EXPECT_EQ(read_file("data.txt"), patched);
+            EXPECT_FALSE(fs::exists("temp.tf_"));
+            break;
+        }
+        SCOPED_TRACE("operation " + std::to_string(operation));
+        EXPECT_EQ(outcome.exit_status, 1);
+        EXPECT_EQ(outcome.console, "Brimzel error...\r\n");
+        bool named_whole = fs::exists("data.txt") && read_file("data.txt") == original;
+        bool temporary_whole = fs::exists("temp.tf_") && read_file("temp.tf_") == patched;
+        EXPECT_TRUE(named_whole || temporary_whole);
+        ASSERT_LT(operation, 1000u) << "the run never ends";
+    }
+    // Reads, writes and the replacing stage's own steps were all tried.
+    EXPECT_GT(operation, 20u);
+}
+
+}  // namespace
+}  // namespace brimzel

@@ -1,0 +1,74 @@
+// Wraps a platform and fails its Nth fallible operation, counting from 1, so
+// that a test can try a failure at every point a run reaches.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace brimzel::testing {
+
+class failing_platform final : public platform {
+public:
+    failing_platform(platform& inner, size_t failing_operation)
+        : inner_(inner), failing_operation_(failing_operation) {}
+
+    [[nodiscard]] size_t operations() const { return operations_; }
+    [[nodiscard]] bool failed_one() const { return operations_ >= failing_operation_; }
+    std::string console;
+
+    status read_command_tail(text_view& tail) override {
+        return attempt([&] { return inner_.read_command_tail(tail); });
+    }
+    status measure_full_path(text_view name, size_t& length) override {
+        return attempt([&] { return inner_.measure_full_path(name, length); });
+    }
+    status open_for_reading(text_view name, file_handle& file) override {
+        return attempt([&] { return inner_.open_for_reading(name, file); });
+    }
+    status open_for_writing(text_view name, file_handle other, file_handle& file) override {
+        return attempt([&] { return inner_.open_for_writing(name, other, file); });
+    }
+    status read(file_handle file, byte_span into, size_t& count) override {
+        return attempt([&] { return inner_.read(file, into, count); });
+    }
+    status write(file_handle file, text_view bytes) override {
+        return attempt([&] { return inner_.write(file, bytes); });
+    }
+    status commit(file_handle file) override { return attempt([&] { return inner_.commit(file); }); }
+    status close(file_handle file) override {
+        // The real close always happens: a failed close leaves no handle open.
+        status closed = inner_.close(file);
+        return is_failing() ? status::failed : closed;
+    }
+    status delete_file(text_view name) override { return attempt([&] { return inner_.delete_file(name); }); }
+    status measure_file(text_view name, uint64_t& size) override {
+        return attempt([&] { return inner_.measure_file(name, size); });
+    }
+    status run_copy_command(const copy_command& command) override {
+        return attempt([&] { return inner_.run_copy_command(command); });
+    }
+    // Kept, not shown: the test reads what the user would have seen.
+    void write_console(text_view bytes) override {
+        console.append(reinterpret_cast<const char*>(bytes.data), bytes.size);
+    }
+    void hold_interrupts() override { inner_.hold_interrupts(); }
+    void release_interrupts() override { inner_.release_interrupts(); }
+
+private:
+    [[nodiscard]] bool is_failing() { return ++operations_ == failing_operation_; }
+
+    // The failing operation is not carried out at all: nothing it would have
+    // done may happen.
+    template <typename Operation>
+    status attempt(Operation operation) {
+        if (is_failing()) return status::failed;
+        return operation();
+    }
+
+    platform& inner_;
+    size_t failing_operation_;
+    size_t operations_ = 0;
+};
+
+}  // namespace brimzel::testing

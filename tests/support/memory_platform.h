@@ -1,0 +1,115 @@
+// An in-memory platform for the logic's unit tests: files are strings, and
+// each operation does what the program relies on and no more.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace brimzel::testing {
+
+inline text_view view_of(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+inline std::string string_of(text_view text) {
+    return {reinterpret_cast<const char*>(text.data), text.size};
+}
+
+class memory_platform final : public platform {
+public:
+    struct file {
+        std::string bytes;
+        bool read_only = false;
+    };
+
+    std::map<std::string, file> files;
+    std::string tail;
+    std::string console;
+    std::vector<std::string> events;  // deletes, copies, interrupt changes
+    size_t current_directory_size = 3;  // "C:\"
+    size_t read_size = 512;
+    size_t disk_room = static_cast<size_t>(-1);
+    size_t bytes_lost_by_copy = 0;
+
+    status read_command_tail(text_view& result) override {
+        result = view_of(tail);
+        return status::ok;
+    }
+    status measure_full_path(text_view name, size_t& length) override {
+        length = current_directory_size + name.size;
+        return status::ok;
+    }
+    status open_for_reading(text_view name, file_handle& handle) override {
+        if (files.count(string_of(name)) == 0) return status::failed;
+        return open_handle(string_of(name), handle);
+    }
+    status open_for_writing(text_view name, file_handle other, file_handle& handle) override {
+        std::string key = string_of(name);
+        if (other.value >= 0 && open_names_[static_cast<size_t>(other.value)] == key) {
+            return status::failed;
+        }
+        auto found = files.find(key);
+        if (found != files.end() && found->second.read_only) return status::failed;
+        files[key].bytes.clear();
+        return open_handle(key, handle);
+    }
+    status read(file_handle handle, byte_span into, size_t& count) override {
+        size_t& position = positions_[static_cast<size_t>(handle.value)];
+        const std::string& bytes = files[open_names_[static_cast<size_t>(handle.value)]].bytes;
+        count = std::min({into.size, read_size, bytes.size() - position});
+        bytes.copy(reinterpret_cast<char*>(into.data), count, position);
+        position += count;
+        return status::ok;
+    }
+    status write(file_handle handle, text_view bytes) override {
+        if (bytes.size > disk_room) return status::failed;
+        disk_room -= bytes.size;
+        files[open_names_[static_cast<size_t>(handle.value)]].bytes += string_of(bytes);
+        return status::ok;
+    }
+    status commit(file_handle handle) override {
+        events.push_back("commit " + open_names_[static_cast<size_t>(handle.value)]);
+        return status::ok;
+    }
+    status close(file_handle) override { return status::ok; }
+    status delete_file(text_view name) override {
+        auto found = files.find(string_of(name));
+        if (found == files.end() || found->second.read_only) return status::failed;
+        files.erase(found);
+        events.push_back("delete " + string_of(name));
+        return status::ok;
+    }
+    status measure_file(text_view name, uint64_t& size) override {
+        auto found = files.find(string_of(name));
+        if (found == files.end()) return status::failed;
+        size = found->second.bytes.size();
+        return status::ok;
+    }
+    status run_copy_command(const copy_command& command) override {
+        events.push_back(string_of(command.command_line));
+        auto source = files.find(string_of(command.source));
+        if (source == files.end()) return status::ok;  // as COMMAND.COM: no result
+        std::string copied = source->second.bytes;
+        copied.resize(copied.size() - std::min(copied.size(), bytes_lost_by_copy));
+        files[string_of(command.destination)].bytes = copied;
+        return status::ok;
+    }
+    void write_console(text_view bytes) override { console += string_of(bytes); }
+    void hold_interrupts() override { events.push_back("hold interrupts"); }
+    void release_interrupts() override { events.push_back("release interrupts"); }
+
+private:
+    status open_handle(const std::string& name, file_handle& handle) {
+        handle.value = static_cast<int32_t>(open_names_.size());
+        open_names_.push_back(name);
+        positions_.push_back(0);
+        return status::ok;
+    }
+
+    std::vector<std::string> open_names_;
+    std::vector<size_t> positions_;
+};
+
+}  // namespace brimzel::testing

@@ -1,0 +1,130 @@
+// The pass over a whole file: line reading, the end test, writing, and what
+// the temporary file holds when the pass fails.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "line_patching.h"
+#include "memory_platform.h"
+
+namespace brimzel {
+namespace {
+
+using testing::memory_platform;
+using testing::view_of;
+
+struct pass_case {
+    std::string name;
+    std::string input;
+    bool works;
+    std::string temporary;  // what "temp.tf_" holds afterwards
+};
+
+struct pass_result {
+    status outcome;
+    std::string temporary;
+    bool files_left_open;
+};
+
+pass_result run_pass(const std::string& input, size_t read_size) {
+    memory_platform system;
+    system.read_size = read_size;
+    system.files["DATA.TXT"].bytes = input;
+    static pass_files files;
+    static uint8_t line[max_text_size];
+    run_fields fields{view_of("DATA.TXT"), view_of("OLD1"), view_of("NEW2")};
+    status outcome = patch_file(system, files, fields, {line, sizeof line});
+    bool left_open = files.input.is_open() || files.temporary.is_open();
+    if (files.input.is_open()) (void)files.input.close(system);
+    if (files.temporary.is_open()) (void)files.temporary.close(system, false);
+    return {outcome, system.files["temp.tf_"].bytes, left_open};
+}
+
+const std::string long_line(max_text_size, 'L');
+
+class patch_file_test : public ::testing::TestWithParam<pass_case> {};
+
+TEST_P(patch_file_test, reads_patches_and_writes_every_line) {
+    const pass_case& c = GetParam();
+    for (size_t read_size : {1, 2, 3, 512, 65536}) {
+        pass_result result = run_pass(c.input, read_size);
+        EXPECT_EQ(result.outcome == status::ok, c.works) << "read size " << read_size;
+        EXPECT_EQ(result.temporary, c.temporary) << "read size " << read_size;
+        EXPECT_EQ(result.files_left_open, !c.works) << "read size " << read_size;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    inputs, patch_file_test,
+    ::testing::Values(
+        pass_case{"two_lines", "A OLD1\r\nOLD1 B\r\n", true, "A NEW2\r\nNEW2 B\r\n"},
+        pass_case{"one_empty_line", "\r\n", true, "\r\n"},
+        pass_case{"end_byte_after_last_line", "A\r\nB\r\n\x1a", true, "A\r\nB\r\n"},
+        pass_case{"end_byte_drops_the_rest", "A\r\nB\r\n\x1aOLD1\r\nJUNK", true, "A\r\nB\r\n"},
+        pass_case{"cr_cr_lf", "A\r\r\nB\r\n", true, "A\r\n\nB\r\n"},
+        pass_case{"cr_then_text", "A\rXB\r\n", true, "A\r\nB\r\n"},
+        pass_case{"any_byte_after_cr", std::string("A\r\0B\r\x1f", 6), true, "A\r\nB\r\n"},
+        pass_case{"lf_inside_a_line", "A\nOLD1\r\n", true, "A\nNEW2\r\n"},
+        pass_case{"nul_is_data", std::string("\0OLD1\0\r\n", 8), true,
+                  std::string("\0NEW2\0\r\n", 8)},
+        pass_case{"longest_line", long_line + "\r\n", true, long_line + "\r\n"},
+        pass_case{"no_match_across_lines", "OL\r\nD1\r\n", true, "OL\r\nD1\r\n"},
+        pass_case{"empty_input", "", false, ""},
+        pass_case{"only_end_byte", "\x1a", false, ""},
+        pass_case{"last_line_without_cr", "A\r\nB", false, "A\r\n"},
+        pass_case{"last_byte_is_cr", "A\r\nB\r", false, "A\r\n"},
+        pass_case{"end_byte_after_cr", "A\r\nB\r\x1a", false, "A\r\n"},
+        pass_case{"end_byte_inside_a_line", "A\r\nB\x1a\r\n", false, "A\r\n"},
+        pass_case{"lf_line_ends", "A\nB\n", false, ""},
+        pass_case{"line_too_long", "A\r\n" + long_line + "L\r\n", false, "A\r\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(patch_file, fails_before_reading_for_a_name_the_rules_refuse) {
+    memory_platform system;
+    system.files["A.B.C"].bytes = "A\r\n";
+    static pass_files files;
+    static uint8_t line[max_text_size];
+    run_fields fields{view_of("A.B.C"), view_of("A"), view_of("B")};
+    EXPECT_EQ(patch_file(system, files, fields, {line, sizeof line}), status::failed);
+    EXPECT_EQ(system.files.count("temp.tf_"), 0u);
+}
+
+TEST(patch_file, allows_a_full_path_of_129_bytes_and_no_more) {
+    for (size_t directory : {124u, 125u}) {
+        memory_platform system;
+        system.current_directory_size = directory;
+        system.files["A.TXT"].bytes = "A\r\n";
+        static pass_files files;
+        static uint8_t line[max_text_size];
+        run_fields fields{view_of("A.TXT"), view_of("A"), view_of("B")};
+        status outcome = patch_file(system, files, fields, {line, sizeof line});
+        EXPECT_EQ(outcome == status::ok, directory + 5 <= 129) << directory;
+        EXPECT_EQ(system.files.count("temp.tf_"), outcome == status::ok ? 1u : 0u);
+    }
+}
+
+TEST(patch_file, refuses_a_temporary_file_that_is_the_named_file) {
+    memory_platform system;
+    system.files["temp.tf_"].bytes = "OLD1\r\n";
+    static pass_files files;
+    static uint8_t line[max_text_size];
+    run_fields fields{view_of("temp.tf_"), view_of("OLD1"), view_of("NEW2")};
+    EXPECT_EQ(patch_file(system, files, fields, {line, sizeof line}), status::failed);
+    EXPECT_EQ(system.files["temp.tf_"].bytes, "OLD1\r\n");
+}
+
+TEST(patch_file, commits_the_temporary_file_and_fails_when_the_disk_fills) {
+    memory_platform system;
+    system.files["DATA.TXT"].bytes = "OLD1\r\n";
+    static pass_files files;
+    static uint8_t line[max_text_size];
+    run_fields fields{view_of("DATA.TXT"), view_of("OLD1"), view_of("NEW2")};
+    ASSERT_EQ(patch_file(system, files, fields, {line, sizeof line}), status::ok);
+    EXPECT_EQ(system.events, std::vector<std::string>{"commit temp.tf_"});
+
+    system.disk_room = 5;
+    EXPECT_EQ(patch_file(system, files, fields, {line, sizeof line}), status::failed);
+}
+
+}  // namespace
+}  // namespace brimzel

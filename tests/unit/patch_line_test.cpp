@@ -1,0 +1,52 @@
+#include "line_patching.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "memory_platform.h"
+
+namespace brimzel {
+namespace {
+
+using testing::view_of;
+
+struct patch_case {
+    std::string line;
+    std::string search;
+    std::string replacement;
+    std::string patched;
+};
+
+class patch_line_test : public ::testing::TestWithParam<patch_case> {};
+
+TEST_P(patch_line_test, overwrites_in_place_without_changing_the_length) {
+    const patch_case& c = GetParam();
+    std::string line = c.line;
+    patch_line({reinterpret_cast<uint8_t*>(line.data()), line.size()}, view_of(c.search),
+               view_of(c.replacement));
+    EXPECT_EQ(line, c.patched);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    lines, patch_line_test,
+    ::testing::Values(
+        patch_case{"HELLO OLD1 WORLD", "OLD1", "NEW2", "HELLO NEW2 WORLD"},
+        patch_case{"OLD1", "OLD1", "NEW", "NEW1"},          // shorter replacement
+        patch_case{"XABX", "AB", "XYZ", "XXYX"},            // longer one is cut
+        patch_case{"AAA", "AA", "BA", "BBA"},               // sees its own changes
+        patch_case{"AAAA", "AA", "AB", "ABAB"},
+        patch_case{"OLD1OLD1", "OLD1", "NEW2", "NEW2NEW2"},
+        patch_case{"ENDS OLD1", "OLD1", "NEW2", "ENDS NEW2"},
+        patch_case{"OLD", "OLD1", "NEW2", "OLD"},           // line shorter than search
+        patch_case{"", "OLD1", "NEW2", ""},
+        patch_case{"ANYTHING", "", "NEW2", "ANYTHING"},     // empty search
+        patch_case{"OLD1", "OLD1", "", "OLD1"},             // empty replacement
+        patch_case{"value=old1", "OLD1", "NEW2", "value=old1"},  // no case folding
+        patch_case{"SAME SAME", "SAME", "SAME", "SAME SAME"},
+        patch_case{std::string("A\0\xff\nB", 5), std::string("\0\xff\n", 3), "XYZ",
+                   "AXYZB"}),
+    [](const auto& info) { return "line_" + std::to_string(info.index); });
+
+}  // namespace
+}  // namespace brimzel
