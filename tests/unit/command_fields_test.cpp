@@ -19,6 +19,9 @@ struct split_case {
     std::string replacement_text;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const split_case& c, std::ostream* out) { *out << ::testing::PrintToString(c.tail); }
+
 class split_command_tail_test : public ::testing::TestWithParam<split_case> {};
 
 TEST_P(split_command_tail_test, yields_the_three_fields) {

@@ -16,6 +16,9 @@ struct name_case {
     bool valid;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const name_case& c, std::ostream* out) { *out << ::testing::PrintToString(c.name); }
+
 class file_name_test : public ::testing::TestWithParam<name_case> {};
 
 TEST_P(file_name_test, follows_the_name_rules) {

@@ -20,6 +20,9 @@ struct pass_case {
     std::string temporary;  // what "temp.tf_" holds afterwards
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const pass_case& c, std::ostream* out) { *out << ::testing::PrintToString(c.name); }
+
 struct pass_result {
     status outcome;
     std::string temporary;

@@ -18,6 +18,9 @@ struct patch_case {
     std::string patched;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const patch_case& c, std::ostream* out) { *out << ::testing::PrintToString(c.line); }
+
 class patch_line_test : public ::testing::TestWithParam<patch_case> {};
 
 TEST_P(patch_line_test, overwrites_in_place_without_changing_the_length) {
