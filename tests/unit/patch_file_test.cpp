@@ -23,24 +23,18 @@ struct pass_case {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const pass_case& c, std::ostream* out) { *out << ::testing::PrintToString(c.name); }
 
-struct pass_result {
-    status outcome;
-    std::string temporary;
-    bool files_left_open;
-};
-
-pass_result run_pass(const std::string& input, size_t read_size) {
-    memory_platform system;
-    system.read_size = read_size;
-    system.files["DATA.TXT"].bytes = input;
+// Runs the pass over `system` and closes whatever it left open, as the
+// failure trap would; `left_open` tells whether it had to.
+status run_pass(memory_platform& system, const std::string& name, const std::string& search,
+                const std::string& replacement, bool* left_open = nullptr) {
     static pass_files files;
     static uint8_t line[max_text_size];
-    run_fields fields{view_of("DATA.TXT"), view_of("OLD1"), view_of("NEW2")};
+    run_fields fields{view_of(name), view_of(search), view_of(replacement)};
     status outcome = patch_file(system, files, fields, {line, sizeof line});
-    bool left_open = files.input.is_open() || files.temporary.is_open();
+    if (left_open != nullptr) *left_open = files.input.is_open() || files.temporary.is_open();
     if (files.input.is_open()) (void)files.input.close(system);
     if (files.temporary.is_open()) (void)files.temporary.close(system, false);
-    return {outcome, system.files["temp.tf_"].bytes, left_open};
+    return outcome;
 }
 
 const std::string long_line(max_text_size, 'L');
@@ -50,10 +44,14 @@ class patch_file_test : public ::testing::TestWithParam<pass_case> {};
 TEST_P(patch_file_test, reads_patches_and_writes_every_line) {
     const pass_case& c = GetParam();
     for (size_t read_size : {1, 2, 3, 512, 65536}) {
-        pass_result result = run_pass(c.input, read_size);
-        EXPECT_EQ(result.outcome == status::ok, c.works) << "read size " << read_size;
-        EXPECT_EQ(result.temporary, c.temporary) << "read size " << read_size;
-        EXPECT_EQ(result.files_left_open, !c.works) << "read size " << read_size;
+        memory_platform system;
+        system.read_size = read_size;
+        system.files["DATA.TXT"].bytes = c.input;
+        bool left_open = false;
+        status outcome = run_pass(system, "DATA.TXT", "OLD1", "NEW2", &left_open);
+        EXPECT_EQ(outcome == status::ok, c.works) << "read size " << read_size;
+        EXPECT_EQ(system.files["temp.tf_"].bytes, c.temporary) << "read size " << read_size;
+        EXPECT_EQ(left_open, !c.works) << "read size " << read_size;
     }
 }
 
@@ -85,10 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(patch_file, fails_before_reading_for_a_name_the_rules_refuse) {
     memory_platform system;
     system.files["A.B.C"].bytes = "A\r\n";
-    static pass_files files;
-    static uint8_t line[max_text_size];
-    run_fields fields{view_of("A.B.C"), view_of("A"), view_of("B")};
-    EXPECT_EQ(patch_file(system, files, fields, {line, sizeof line}), status::failed);
+    EXPECT_EQ(run_pass(system, "A.B.C", "A", "B"), status::failed);
     EXPECT_EQ(system.files.count("temp.tf_"), 0u);
 }
 
@@ -97,10 +92,7 @@ TEST(patch_file, allows_a_full_path_of_129_bytes_and_no_more) {
         memory_platform system;
         system.current_directory_size = directory;
         system.files["A.TXT"].bytes = "A\r\n";
-        static pass_files files;
-        static uint8_t line[max_text_size];
-        run_fields fields{view_of("A.TXT"), view_of("A"), view_of("B")};
-        status outcome = patch_file(system, files, fields, {line, sizeof line});
+        status outcome = run_pass(system, "A.TXT", "A", "B");
         EXPECT_EQ(outcome == status::ok, directory + 5 <= 129) << directory;
         EXPECT_EQ(system.files.count("temp.tf_"), outcome == status::ok ? 1u : 0u);
     }
@@ -109,24 +101,18 @@ TEST(patch_file, allows_a_full_path_of_129_bytes_and_no_more) {
 TEST(patch_file, refuses_a_temporary_file_that_is_the_named_file) {
     memory_platform system;
     system.files["temp.tf_"].bytes = "OLD1\r\n";
-    static pass_files files;
-    static uint8_t line[max_text_size];
-    run_fields fields{view_of("temp.tf_"), view_of("OLD1"), view_of("NEW2")};
-    EXPECT_EQ(patch_file(system, files, fields, {line, sizeof line}), status::failed);
+    EXPECT_EQ(run_pass(system, "temp.tf_", "OLD1", "NEW2"), status::failed);
     EXPECT_EQ(system.files["temp.tf_"].bytes, "OLD1\r\n");
 }
 
 TEST(patch_file, commits_the_temporary_file_and_fails_when_the_disk_fills) {
     memory_platform system;
     system.files["DATA.TXT"].bytes = "OLD1\r\n";
-    static pass_files files;
-    static uint8_t line[max_text_size];
-    run_fields fields{view_of("DATA.TXT"), view_of("OLD1"), view_of("NEW2")};
-    ASSERT_EQ(patch_file(system, files, fields, {line, sizeof line}), status::ok);
+    ASSERT_EQ(run_pass(system, "DATA.TXT", "OLD1", "NEW2"), status::ok);
     EXPECT_EQ(system.events, std::vector<std::string>{"commit temp.tf_"});
 
     system.disk_room = 5;
-    EXPECT_EQ(patch_file(system, files, fields, {line, sizeof line}), status::failed);
+    EXPECT_EQ(run_pass(system, "DATA.TXT", "OLD1", "NEW2"), status::failed);
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+# Reading the end-to-end table: sourced by each platform's runner.
+#
+# A case is one line of tab-separated columns:
+#   name  platforms  files-before  tail  exit-status  console  files-after
+# Files are entries separated by '|', '-' for none. Each entry is
+# NAME=CONTENT, optionally behind flags: readonly: (not writable),
+# mode0640: (exact permission bits), dir: (a directory NAME), link: (a
+# symbolic link NAME=TARGET). CONTENT, the tail and the console take \r \n
+# \t \\ \xHH escapes, and {{N*TEXT}} stands for TEXT repeated N times.
+
+# Sets the case's columns as case_name, case_platforms, case_before,
+# case_tail, case_status, case_console, case_after.
+read_case() {  # read_case TABLE NAME
+  local line
+  line=$(awk -F'\t' -v name="$2" '$1 == name { print; exit }' "$1")
+  [ -n "$line" ] || return 1
+  # A separator that is not white space keeps empty fields and blanks.
+  IFS=$'\x1f' read -r case_name case_platforms case_before case_tail case_status \
+    case_console case_after <<<"${line//$'\t'/$'\x1f'}"
+}
+
+expand_repeats() {  # expand_repeats TEXT
+  local text=$1 repeated i
+  while [[ $text =~ \{\{([0-9]+)\*([^}]*)\}\} ]]; do
+    repeated=""
+    for ((i = 0; i < BASH_REMATCH[1]; i++)); do repeated+=${BASH_REMATCH[2]}; done
+    text="${text%%"${BASH_REMATCH[0]}"*}$repeated${text#*"${BASH_REMATCH[0]}"}"
+  done
+  printf '%s' "$text"
+}
+
+# One entry a line, repeats expanded, escapes still in place.
+list_entries() {  # list_entries COLUMN
+  [ "$1" = "-" ] || { expand_repeats "$1"; echo; } | tr '|' '\n'
+}
+
+# Sets entry_kind (file, dir or link), entry_flags (" readonly mode0600 "),
+# entry_name and entry_content (a link's target) from one entry.
+parse_entry() {  # parse_entry ENTRY
+  local entry=$1
+  entry_kind=file entry_flags=" "
+  while [[ $entry =~ ^(readonly|mode[0-7]{4}|dir|link): ]]; do
+    case ${BASH_REMATCH[1]} in
+      dir | link) entry_kind=${BASH_REMATCH[1]} ;;
+      *) entry_flags+="${BASH_REMATCH[1]} " ;;
+    esac
+    entry=${entry#*:}
+  done
+  entry_name=${entry%%=*}
+  entry_content=${entry#*=}
+}
+
+# How an entry shows in a listing of the tree: "NAME", "NAME/", "NAME -> T".
+describe_entry() {  # describe_entry ENTRY
+  parse_entry "$1"
+  case $entry_kind in
+    dir) echo "$entry_name/" ;;
+    link) echo "$entry_name -> $entry_content" ;;
+    *) echo "$entry_name" ;;
+  esac
+}
+
+show_bytes() {  # show_bytes FILE
+  od -An -c "$1" | tr -s ' \n' ' ' | head -c 200
+}
