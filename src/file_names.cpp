@@ -34,13 +34,13 @@ bool is_valid_file_name(text_view name) {
     for (size_t i = 0; i < name.size; ++i) {
         if (is_forbidden_byte(name[i]) && !is_drive_colon(name, i)) return false;
     }
-    text_view rest = name;
-    while (true) {
-        size_t end = find_byte(rest, limits::path_separator);
-        if (has_second_dot(rest.slice(0, end))) return false;
-        if (end == rest.size) return true;
-        rest = rest.from(end + 1);
+    size_t component_start = 0;
+    for (size_t i = 0; i <= name.size; ++i) {
+        if (i < name.size && !limits::is_path_separator(name[i])) continue;
+        if (has_second_dot(name.slice(component_start, i - component_start))) return false;
+        component_start = i + 1;
     }
+    return true;
 }
 
 }  // namespace brimzel

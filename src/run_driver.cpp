@@ -1,6 +1,7 @@
 #include "run_driver.h"
 
 #include "line_patching.h"
+#include "platform_limits.h"
 
 namespace brimzel {
 namespace {
@@ -10,7 +11,7 @@ inline constexpr text_constant failure_message{"Brimzel error...\r\n"};
 // One run's state. Too large for a small stack, so it lives in static
 // storage; constinit keeps it free of start-up code.
 struct run_state {
-    uint8_t tail_storage[max_text_size] = {};
+    uint8_t tail_storage[limits::command_tail_capacity] = {};
     uint8_t line_storage[max_text_size] = {};
     copy_command_storage command_storage;
     pass_files files;
@@ -56,6 +57,7 @@ void close_open_files(platform& system, pass_files& files) {
 status replace_named_file(platform& system, text_view file_name, copy_command_storage& storage) {
     copy_command command;
     BRIMZEL_TRY(build_copy_command(temporary_file_name, file_name, storage, command));
+    BRIMZEL_TRY(system.find_command_interpreter());
     system.hold_interrupts();
     status replaced = put_copy_in_place(system, command);
     system.release_interrupts();

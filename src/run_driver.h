@@ -16,8 +16,8 @@ inline constexpr int exit_failure = 1;
 
 // Puts the patched text of the temporary file in place of the named file:
 // the named file is deleted, the copy command run and checked, and the
-// temporary file deleted. The command is built, and its length checked,
-// before anything is deleted.
+// temporary file deleted. The command is built, its length checked and its
+// interpreter looked for before anything is deleted.
 [[nodiscard]] status replace_named_file(platform& system, text_view file_name,
                                         copy_command_storage& storage);
 

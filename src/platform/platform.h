@@ -58,6 +58,10 @@ public:
     // The size of an existing normal file.
     [[nodiscard]] virtual status measure_file(text_view name, uint64_t& size) = 0;
 
+    // Fails when the program that would run the copy command is known to be
+    // missing; a backend that carries the copy out itself always has it.
+    [[nodiscard]] virtual status find_command_interpreter() = 0;
+
     // Has the copy carried out, waiting for it to end. Fails when it cannot
     // be started, or when the backend sees the copy itself fail.
     [[nodiscard]] virtual status run_copy_command(const copy_command& command) = 0;

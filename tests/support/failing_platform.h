@@ -45,6 +45,9 @@ public:
     status measure_file(text_view name, uint64_t& size) override {
         return attempt([&] { return inner_.measure_file(name, size); });
     }
+    status find_command_interpreter() override {
+        return attempt([&] { return inner_.find_command_interpreter(); });
+    }
     status run_copy_command(const copy_command& command) override {
         return attempt([&] { return inner_.run_copy_command(command); });
     }

@@ -32,6 +32,7 @@ public:
     size_t read_size = 512;
     size_t disk_room = static_cast<size_t>(-1);
     size_t bytes_lost_by_copy = 0;
+    bool interpreter_missing = false;
 
     status read_command_tail(text_view& result) override {
         result = view_of(tail);
@@ -86,6 +87,9 @@ public:
         if (found == files.end()) return status::failed;
         size = found->second.bytes.size();
         return status::ok;
+    }
+    status find_command_interpreter() override {
+        return interpreter_missing ? status::failed : status::ok;
     }
     status run_copy_command(const copy_command& command) override {
         events.push_back(string_of(command.command_line));

@@ -66,6 +66,14 @@ TEST(run_patcher, checks_the_copy_command_length_before_deleting) {
     }
 }
 
+TEST(run_patcher, keeps_the_named_file_when_the_interpreter_is_missing) {
+    memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
+    system.interpreter_missing = true;
+    EXPECT_EQ(run_patcher(system), exit_failure);
+    EXPECT_EQ(system.files["DATA.TXT"].bytes, "OLD1\r\n");
+    EXPECT_EQ(system.files["temp.tf_"].bytes, "NEW2\r\n");
+}
+
 TEST(run_patcher, keeps_the_temporary_file_when_the_copy_comes_back_short) {
     memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1\r\nB\r\n");
     system.bytes_lost_by_copy = 1;

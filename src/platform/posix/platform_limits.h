@@ -9,7 +9,10 @@ namespace brimzel::limits {
 // see depends on the block size.
 inline constexpr size_t file_block_size = 64 * 1024;
 
-// Names are split into components at this byte.
-inline constexpr unsigned char path_separator = '/';
+// The longest command tail the program is handed: a text string.
+inline constexpr size_t command_tail_capacity = 32767;
+
+// Names are split into components at these bytes.
+[[nodiscard]] constexpr bool is_path_separator(unsigned char byte) { return byte == '/'; }
 
 }  // namespace brimzel::limits

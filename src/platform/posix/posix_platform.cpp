@@ -171,6 +171,8 @@ status posix_platform::measure_file(text_view name, uint64_t& size) {
     return status::ok;
 }
 
+status posix_platform::find_command_interpreter() { return status::ok; }
+
 // There is no command interpreter that speaks "copy" here, so the one command
 // the program builds is carried out directly and no shell sees a name.
 status posix_platform::run_copy_command(const copy_command& command) {

@@ -25,6 +25,7 @@ public:
     status close(file_handle file) override;
     status delete_file(text_view name) override;
     status measure_file(text_view name, uint64_t& size) override;
+    status find_command_interpreter() override;
     status run_copy_command(const copy_command& command) override;
     void write_console(text_view bytes) override;
     void hold_interrupts() override;
