@@ -12,8 +12,10 @@
 
 namespace brimzel {
 
+// A backend's handle of an open file. The default is all zero bits, so that
+// the run's state, which holds two, needs no bytes in the program image.
 struct file_handle {
-    int32_t value = -1;
+    int32_t value = 0;
 };
 
 // The copy command the run driver builds, with its two names picked out so

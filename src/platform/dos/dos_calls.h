@@ -1,0 +1,62 @@
+// INT 21h, and the handful of things a .COM program reads straight from
+// memory. The program's one segment is DS = ES = SS = CS throughout.
+#pragma once
+
+#include <stdint.h>
+
+#include "../../text.h"
+
+namespace brimzel::dos {
+
+struct registers {
+    uint32_t ax = 0;
+    uint32_t bx = 0;
+    uint32_t cx = 0;
+    uint32_t dx = 0;
+    uint32_t si = 0;
+    uint32_t di = 0;
+};
+
+// True when DOS reports the call failed (carry set). Every register DOS may
+// change is an output, so nothing the compiler keeps in one is lost.
+[[nodiscard]] inline bool call_dos(registers& r) {
+    // Every general register is taken, so the carry goes out through memory.
+    uint8_t carry;
+    asm volatile("int $0x21\n\tsetc %[carry]"
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di),
+                   [carry] "=m"(carry)
+                 :
+                 : "memory", "cc");
+    return carry != 0;
+}
+
+// An address in the program's segment, as DOS takes it in a 16-bit register.
+[[nodiscard]] inline uint32_t offset_of(const void* pointer) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)) & 0xFFFF;
+}
+
+[[nodiscard]] inline uint16_t program_segment() {
+    uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+// Break checking: INT 21h 33h. Returns the setting it replaced.
+[[nodiscard]] inline uint8_t exchange_break_setting(uint8_t setting) {
+    registers r;
+    r.ax = 0x3300;
+    (void)call_dos(r);
+    uint8_t previous = static_cast<uint8_t>(r.dx);
+    r.ax = 0x3301;
+    r.dx = setting;
+    (void)call_dos(r);
+    return previous;
+}
+
+extern "C" {
+uint32_t brimzel_dos_exec(const char* program, void* parameter_block);
+void brimzel_copy_far(uint32_t segment, uint32_t offset, void* to, uint32_t count);
+void brimzel_critical_error();
+}
+
+}  // namespace brimzel::dos

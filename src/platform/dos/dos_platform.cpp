@@ -1,0 +1,304 @@
+#include "dos_platform.h"
+
+#include "dos_calls.h"
+#include "environment_block.h"
+
+namespace brimzel::dos {
+namespace {
+
+inline constexpr uint32_t console_handle = 1;
+inline constexpr uint8_t read_only_attribute = 0x01;
+inline constexpr uint8_t normal_files = 0x00;
+inline constexpr uint8_t hidden_and_system_files = 0x06;
+inline constexpr uint32_t character_device_bit = 0x80;
+inline constexpr uint32_t invalid_function = 0x01;
+
+// Offsets in the program segment prefix and in a find's transfer area.
+inline constexpr size_t tail_length_offset = 0x80;
+inline constexpr size_t tail_offset = 0x81;
+inline constexpr size_t environment_segment_offset = 0x2C;
+inline constexpr size_t first_file_control_block = 0x5C;
+inline constexpr size_t second_file_control_block = 0x6C;
+inline constexpr size_t found_attribute_offset = 0x15;
+inline constexpr size_t found_size_offset = 0x1A;
+
+// The environment is read into the BSS: a member would put 4 KiB of zeros
+// into the program file.
+uint8_t environment_copy[4096];
+
+[[nodiscard]] status to_status(bool failed) { return failed ? status::failed : status::ok; }
+
+// A name as DOS takes it: NUL-terminated, and so holding no NUL.
+[[nodiscard]] status to_asciz(text_view name, char (&out)[path_capacity]) {
+    if (name.size >= path_capacity || find_byte(name, 0) < name.size) return status::failed;
+    for (size_t i = 0; i < name.size; ++i) out[i] = static_cast<char>(name[i]);
+    out[name.size] = '\0';
+    return status::ok;
+}
+
+[[nodiscard]] size_t asciz_size(const char* text) {
+    size_t size = 0;
+    while (text[size] != '\0') ++size;
+    return size;
+}
+
+[[nodiscard]] bool same_asciz(const char* a, const char* b) {
+    size_t i = 0;
+    while (a[i] != '\0' && a[i] == b[i]) ++i;
+    return a[i] == b[i];
+}
+
+// INT 21h 60h: the full path DOS itself resolves, `.`, `..` and the cutting
+// of long names included, so two spellings of one file compare equal.
+[[nodiscard]] status resolve_full_path(text_view name, char (&full)[path_capacity]) {
+    char asciz[path_capacity];
+    BRIMZEL_TRY(to_asciz(name, asciz));
+    registers r;
+    r.ax = 0x6000;
+    r.si = offset_of(asciz);
+    r.di = offset_of(full);
+    return to_status(call_dos(r));
+}
+
+
+// INT 21h 4Ah on the program's own block.
+[[nodiscard]] bool resize_program_block(uint32_t paragraphs, uint32_t& available) {
+    registers r;
+    r.ax = 0x4A00;
+    r.bx = paragraphs;
+    bool failed = call_dos(r);
+    available = r.bx;
+    return !failed;
+}
+
+struct [[gnu::packed]] exec_parameters {
+    uint16_t environment_segment;  // 0: the child gets a copy of ours
+    uint16_t tail_offset;
+    uint16_t tail_segment;
+    uint16_t first_fcb_offset;
+    uint16_t first_fcb_segment;
+    uint16_t second_fcb_offset;
+    uint16_t second_fcb_segment;
+};
+
+}  // namespace
+
+void dos_platform::start(uint8_t user_break_setting) {
+    user_break_setting_ = user_break_setting;
+    // The prefix sits at offset 0, where a C++ pointer may not point.
+    uint8_t psp[0x100];
+    brimzel_copy_far(program_segment(), 0, psp, sizeof psp);
+    environment_segment_ = static_cast<uint16_t>(psp[environment_segment_offset] |
+                                                 psp[environment_segment_offset + 1] << 8);
+    size_t length = psp[tail_length_offset];
+    if (length > sizeof tail_) length = sizeof tail_;
+    tail_size_ = 0;
+    while (tail_size_ < length && psp[tail_offset + tail_size_] != carriage_return) {
+        tail_[tail_size_] = psp[tail_offset + tail_size_];
+        ++tail_size_;
+    }
+    // Finds write here, not over the command tail at PSP:80h.
+    registers r;
+    r.ax = 0x1A00;
+    r.dx = offset_of(disk_transfer_area_);
+    (void)call_dos(r);
+}
+
+status dos_platform::read_command_tail(text_view& tail) {
+    tail = {tail_, tail_size_};
+    return status::ok;
+}
+
+status dos_platform::measure_full_path(text_view name, size_t& length) {
+    char full[path_capacity];
+    BRIMZEL_TRY(resolve_full_path(name, full));
+    length = asciz_size(full);
+    return status::ok;
+}
+
+// A character device (CON, NUL, AUX...) opens like a file but is refused:
+// CON would wait for the keyboard and none of them ends like a file.
+status dos_platform::open_for_reading(text_view name, file_handle& file) {
+    char asciz[path_capacity];
+    BRIMZEL_TRY(to_asciz(name, asciz));
+    BRIMZEL_TRY(resolve_full_path(name, reading_path_.bytes));
+    registers r;
+    r.ax = 0x3D00;
+    r.dx = offset_of(asciz);
+    if (call_dos(r)) return status::failed;
+    uint32_t handle = r.ax & 0xFFFF;
+    registers device;
+    device.ax = 0x4400;
+    device.bx = handle;
+    if (call_dos(device) || (device.dx & character_device_bit) != 0) {
+        registers closing;
+        closing.ax = 0x3E00;
+        closing.bx = handle;
+        (void)call_dos(closing);
+        return status::failed;
+    }
+    file.value = static_cast<int32_t>(handle);
+    reading_handle_ = file.value;
+    return status::ok;
+}
+
+// INT 21h 3Ch empties an existing file at once, so the checks come first:
+// not the file open for reading, and not read-only.
+status dos_platform::open_for_writing(text_view name, file_handle other, file_handle& file) {
+    char asciz[path_capacity];
+    BRIMZEL_TRY(to_asciz(name, asciz));
+    if (other.value >= 0 && other.value == reading_handle_) {
+        char full[path_capacity];
+        BRIMZEL_TRY(resolve_full_path(name, full));
+        if (same_asciz(full, reading_path_.bytes)) return status::failed;
+    }
+    registers attributes;
+    attributes.ax = 0x4300;
+    attributes.dx = offset_of(asciz);
+    if (!call_dos(attributes) && (attributes.cx & read_only_attribute) != 0) return status::failed;
+    registers r;
+    r.ax = 0x3C00;
+    r.cx = 0;
+    r.dx = offset_of(asciz);
+    if (call_dos(r)) return status::failed;
+    file.value = static_cast<int32_t>(r.ax & 0xFFFF);
+    return status::ok;
+}
+
+status dos_platform::read(file_handle file, byte_span into, size_t& count) {
+    registers r;
+    r.ax = 0x3F00;
+    r.bx = static_cast<uint32_t>(file.value);
+    r.cx = static_cast<uint32_t>(into.size);
+    r.dx = offset_of(into.data);
+    if (call_dos(r)) return status::failed;
+    count = r.ax & 0xFFFF;
+    return status::ok;
+}
+
+// Fewer bytes written than asked is how DOS says the disk is full.
+status dos_platform::write(file_handle file, text_view bytes) {
+    registers r;
+    r.ax = 0x4000;
+    r.bx = static_cast<uint32_t>(file.value);
+    r.cx = static_cast<uint32_t>(bytes.size);
+    r.dx = offset_of(bytes.data);
+    if (call_dos(r)) return status::failed;
+    return to_status((r.ax & 0xFFFF) != bytes.size);
+}
+
+// Before DOS 3.3 there is no commit function, and no cache that would need it.
+status dos_platform::commit(file_handle file) {
+    registers r;
+    r.ax = 0x6800;
+    r.bx = static_cast<uint32_t>(file.value);
+    if (!call_dos(r)) return status::ok;
+    return to_status((r.ax & 0xFFFF) != invalid_function);
+}
+
+status dos_platform::close(file_handle file) {
+    registers r;
+    r.ax = 0x3E00;
+    r.bx = static_cast<uint32_t>(file.value);
+    if (file.value == reading_handle_) reading_handle_ = -1;
+    return to_status(call_dos(r));
+}
+
+// INT 21h 4Eh with these attributes finds the file into the transfer area.
+status dos_platform::find_normal_file(text_view name, uint8_t attributes) {
+    char asciz[path_capacity];
+    BRIMZEL_TRY(to_asciz(name, asciz));
+    registers r;
+    r.ax = 0x4E00;
+    r.cx = attributes;
+    r.dx = offset_of(asciz);
+    return to_status(call_dos(r));
+}
+
+// Hidden and system files are not found; a read-only one is refused here,
+// since not every DOS refuses to delete it.
+status dos_platform::delete_file(text_view name) {
+    BRIMZEL_TRY(find_normal_file(name, normal_files));
+    if ((disk_transfer_area_[found_attribute_offset] & read_only_attribute) != 0) {
+        return status::failed;
+    }
+    char asciz[path_capacity];
+    BRIMZEL_TRY(to_asciz(name, asciz));
+    registers r;
+    r.ax = 0x4100;
+    r.dx = offset_of(asciz);
+    return to_status(call_dos(r));
+}
+
+status dos_platform::measure_file(text_view name, uint64_t& size) {
+    BRIMZEL_TRY(find_normal_file(name, normal_files));
+    const uint8_t* found = disk_transfer_area_ + found_size_offset;
+    size = static_cast<uint64_t>(found[0]) | static_cast<uint64_t>(found[1]) << 8 |
+           static_cast<uint64_t>(found[2]) << 16 | static_cast<uint64_t>(found[3]) << 24;
+    return status::ok;
+}
+
+// The program named by the first "COMSPEC=" entry, else \COMMAND.COM.
+const char* dos_platform::command_interpreter() {
+    brimzel_copy_far(environment_segment_, 0, environment_copy, sizeof environment_copy - 1);
+    environment_copy[sizeof environment_copy - 1] = 0;
+    text_view value;
+    if (!find_environment_entry({environment_copy, sizeof environment_copy}, literal("COMSPEC="),
+                                value) ||
+        to_asciz(value, interpreter_.bytes) != status::ok) {
+        (void)to_asciz(literal("\\COMMAND.COM"), interpreter_.bytes);
+    }
+    return interpreter_.bytes;
+}
+
+status dos_platform::find_command_interpreter() {
+    const char* interpreter = command_interpreter();
+    return find_normal_file({reinterpret_cast<const uint8_t*>(interpreter), asciz_size(interpreter)},
+                            normal_files | read_only_attribute | hidden_and_system_files);
+}
+
+// COMMAND.COM /C runs the command; its own result is never reported, so the
+// caller checks the copy. The program gives back all memory but its own
+// 64 KiB while the child runs, and the user's break setting holds meanwhile.
+status dos_platform::run_copy_command(const copy_command& command) {
+    static constexpr text_constant switch_text{"/C "};
+    uint8_t tail[128];
+    size_t length = switch_text.size + command.command_line.size;
+    if (length > 126) return status::failed;
+    tail[0] = static_cast<uint8_t>(length);
+    copy_bytes(tail + 1, switch_text);
+    copy_bytes(tail + 1 + switch_text.size, command.command_line);
+    tail[1 + length] = carriage_return;
+
+    uint16_t segment = program_segment();
+    exec_parameters parameters{0,
+                               static_cast<uint16_t>(offset_of(tail)),
+                               segment,
+                               static_cast<uint16_t>(first_file_control_block),
+                               segment,
+                               static_cast<uint16_t>(second_file_control_block),
+                               segment};
+    const char* interpreter = command_interpreter();
+    uint32_t available = 0;
+    if (!resize_program_block(0x1000, available)) return status::failed;
+    (void)exchange_break_setting(user_break_setting_);
+    uint32_t error = brimzel_dos_exec(interpreter, &parameters);
+    (void)exchange_break_setting(0);
+    if (!resize_program_block(0xFFFF, available)) (void)resize_program_block(available, available);
+    return to_status(error != 0);
+}
+
+void dos_platform::write_console(text_view bytes) {
+    registers r;
+    r.ax = 0x4000;
+    r.bx = console_handle;
+    r.cx = static_cast<uint32_t>(bytes.size);
+    r.dx = offset_of(bytes.data);
+    (void)call_dos(r);
+}
+
+// Break checking is off for the whole run already.
+void dos_platform::hold_interrupts() {}
+void dos_platform::release_interrupts() {}
+
+}  // namespace brimzel::dos

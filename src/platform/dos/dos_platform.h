@@ -1,0 +1,55 @@
+// The platform's services through MS-DOS's INT 21h and its command
+// interpreter.
+#pragma once
+
+#include "../platform.h"
+
+namespace brimzel::dos {
+
+// DOS paths, their terminator included, fit in 128 bytes.
+inline constexpr size_t path_capacity = 128;
+
+class dos_platform final : public platform {
+public:
+    constexpr dos_platform() = default;
+
+    // Reads what the run needs from the program segment prefix; called once,
+    // before the run.
+    void start(uint8_t user_break_setting);
+
+    status read_command_tail(text_view& tail) override;
+    status measure_full_path(text_view name, size_t& length) override;
+    status open_for_reading(text_view name, file_handle& file) override;
+    status open_for_writing(text_view name, file_handle other, file_handle& file) override;
+    status read(file_handle file, byte_span into, size_t& count) override;
+    status write(file_handle file, text_view bytes) override;
+    status commit(file_handle file) override;
+    status close(file_handle file) override;
+    status delete_file(text_view name) override;
+    status measure_file(text_view name, uint64_t& size) override;
+    status find_command_interpreter() override;
+    status run_copy_command(const copy_command& command) override;
+    void write_console(text_view bytes) override;
+    void hold_interrupts() override;
+    void release_interrupts() override;
+
+private:
+    struct path {
+        char bytes[path_capacity] = {};
+    };
+
+    [[nodiscard]] status find_normal_file(text_view name, uint8_t attributes);
+    [[nodiscard]] const char* command_interpreter();
+
+    uint8_t tail_[127] = {};
+    size_t tail_size_ = 0;
+    uint8_t user_break_setting_ = 0;
+    uint16_t environment_segment_ = 0;
+    // The file open for reading, by its full path, for the same-file check.
+    int32_t reading_handle_ = -1;
+    path reading_path_;
+    path interpreter_;
+    uint8_t disk_transfer_area_[128] = {};
+};
+
+}  // namespace brimzel::dos

@@ -1,0 +1,37 @@
+// The MS-DOS program: critical errors answered, break checking off, one run,
+// and the user's break setting back before the exit status goes to DOS.
+#include "../../run_driver.h"
+#include "dos_calls.h"
+#include "dos_platform.h"
+
+namespace brimzel::dos {
+namespace {
+
+constinit dos_platform system;
+
+void answer_critical_errors_with_failure() {
+    registers r;
+    r.ax = 0x2524;
+    r.dx = offset_of(reinterpret_cast<const void*>(&brimzel_critical_error));
+    (void)call_dos(r);
+}
+
+[[noreturn]] void exit_with(int exit_status) {
+    registers r;
+    r.ax = 0x4C00 | static_cast<uint32_t>(exit_status & 0xFF);
+    (void)call_dos(r);
+    __builtin_unreachable();
+}
+
+}  // namespace
+}  // namespace brimzel::dos
+
+extern "C" [[noreturn]] void brimzel_dos_main() {
+    using namespace brimzel::dos;
+    answer_critical_errors_with_failure();
+    uint8_t user_break_setting = exchange_break_setting(0);
+    system.start(user_break_setting);
+    int exit_status = brimzel::run_patcher(system);
+    (void)exchange_break_setting(user_break_setting);
+    exit_with(exit_status);
+}

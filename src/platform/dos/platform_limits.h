@@ -1,0 +1,19 @@
+// Sizes the MS-DOS build gives the shared logic.
+#pragma once
+
+#include <stddef.h>
+
+namespace brimzel::limits {
+
+// Files are read and written through 512-byte buffers.
+inline constexpr size_t file_block_size = 512;
+
+// The command tail at PSP:81h holds at most 127 bytes.
+inline constexpr size_t command_tail_capacity = 127;
+
+// DOS takes either slash between the components of a path.
+[[nodiscard]] constexpr bool is_path_separator(unsigned char byte) {
+    return byte == '\\' || byte == '/';
+}
+
+}  // namespace brimzel::limits
