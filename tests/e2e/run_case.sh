@@ -61,7 +61,13 @@ describe_tree() {
 while IFS= read -r entry; do make_entry "$entry"; done < <(list_entries "$case_before")
 
 printf -v tail_bytes '%b' "$(expand_repeats "$case_tail")"
-(cd "$work" && exec "$binary" "$tail_bytes") >"$work.console" 2>"$work.stderr"
+environment=()
+if [ -n "${case_environment:-}" ]; then
+  while IFS= read -r setting; do
+    [ "${setting#*=}" = "" ] && environment+=(-u "${setting%%=*}") || environment+=("$setting")
+  done < <(tr '|' '\n' <<<"$case_environment")
+fi
+(cd "$work" && exec env "${environment[@]}" "$binary" "$tail_bytes") >"$work.console" 2>"$work.stderr"
 status=$?
 
 [ "$status" = "$case_status" ] || fail "exit status $status, expected $case_status"

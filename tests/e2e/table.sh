@@ -3,20 +3,22 @@
 # A case is one line of tab-separated columns:
 #   name  platforms  files-before  tail  exit-status  console  files-after
 # Files are entries separated by '|', '-' for none. Each entry is
-# NAME=CONTENT, optionally behind flags: readonly: (not writable),
-# mode0640: (exact permission bits), dir: (a directory NAME), link: (a
-# symbolic link NAME=TARGET). CONTENT, the tail and the console take \r \n
+# NAME=CONTENT, optionally behind flags: readonly: (not writable), hidden:
+# and system: (DOS attributes), mode0640: (exact permission bits), dir: (a
+# directory NAME), link: (a symbolic link NAME=TARGET). An eighth column,
+# when present, sets the environment of the run: NAME=VALUE entries
+# separated by '|', and NAME= removes NAME. CONTENT, the tail and the console take \r \n
 # \t \\ \xHH escapes, and {{N*TEXT}} stands for TEXT repeated N times.
 
 # Sets the case's columns as case_name, case_platforms, case_before,
-# case_tail, case_status, case_console, case_after.
+# case_tail, case_status, case_console, case_after, case_environment.
 read_case() {  # read_case TABLE NAME
   local line
   line=$(awk -F'\t' -v name="$2" '$1 == name { print; exit }' "$1")
   [ -n "$line" ] || return 1
   # A separator that is not white space keeps empty fields and blanks.
   IFS=$'\x1f' read -r case_name case_platforms case_before case_tail case_status \
-    case_console case_after <<<"${line//$'\t'/$'\x1f'}"
+    case_console case_after case_environment <<<"${line//$'\t'/$'\x1f'}"
 }
 
 expand_repeats() {  # expand_repeats TEXT
@@ -39,7 +41,7 @@ list_entries() {  # list_entries COLUMN
 parse_entry() {  # parse_entry ENTRY
   local entry=$1
   entry_kind=file entry_flags=" "
-  while [[ $entry =~ ^(readonly|mode[0-7]{4}|dir|link): ]]; do
+  while [[ $entry =~ ^(readonly|hidden|system|mode[0-7]{4}|dir|link): ]]; do
     case ${BASH_REMATCH[1]} in
       dir | link) entry_kind=${BASH_REMATCH[1]} ;;
       *) entry_flags+="${BASH_REMATCH[1]} " ;;
@@ -62,4 +64,12 @@ describe_entry() {  # describe_entry ENTRY
 
 show_bytes() {  # show_bytes FILE
   od -An -c "$1" | tr -s ' \n' ' ' | head -c 200
+}
+
+# The names of the cases a platform runs, one a line.
+cases_for() {  # cases_for TABLE PLATFORM
+  awk -F'\t' -v platform="$2" '/^[a-z0-9_]+\t/ {
+    n = split($2, names, ",")
+    for (i = 1; i <= n; i++) if (names[i] == "all" || names[i] == platform) { print $1; break }
+  }' "$1"
 }

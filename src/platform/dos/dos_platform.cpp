@@ -269,6 +269,13 @@ status dos_platform::run_copy_command(const copy_command& command) {
     copy_bytes(tail + 1, switch_text);
     copy_bytes(tail + 1 + switch_text.size, command.command_line);
     tail[1 + length] = carriage_return;
+    // DOS takes either slash between components, but COMMAND.COM reads
+    // "/" as the start of a switch: the destination gets backslashes.
+    uint8_t* destination = tail + 1 + switch_text.size +
+                           (command.destination.data - command.command_line.data);
+    for (size_t i = 0; i < command.destination.size; ++i) {
+        if (destination[i] == '/') destination[i] = '\\';
+    }
 
     uint16_t segment = program_segment();
     exec_parameters parameters{0,

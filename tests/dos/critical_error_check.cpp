@@ -1,0 +1,56 @@
+// CRITERR.COM: installs BRIMZEL.COM's INT 24h handler and raises INT 24h
+// directly, since DOSBox raises no critical error of its own, then writes
+// the handler's answer (3 is "fail the call") to the file its tail names.
+#include <stdint.h>
+
+#include "dos_calls.h"
+
+namespace {
+
+using brimzel::dos::call_dos;
+using brimzel::dos::offset_of;
+using brimzel::dos::registers;
+
+char name[128];
+char answer[4];
+
+}  // namespace
+
+extern "C" [[noreturn]] void brimzel_dos_main() {
+    uint8_t psp[0x100];
+    brimzel::dos::brimzel_copy_far(brimzel::dos::program_segment(), 0, psp, sizeof psp);
+    uint32_t length = 0;
+    for (uint32_t i = 0; i < psp[0x80] && length < 120; ++i) {
+        if (psp[0x81 + i] != ' ' && psp[0x81 + i] != 0x0D) name[length++] = static_cast<char>(psp[0x81 + i]);
+    }
+
+    registers install;
+    install.ax = 0x2524;
+    install.dx = offset_of(reinterpret_cast<const void*>(&brimzel::dos::brimzel_critical_error));
+    (void)call_dos(install);
+    // A write error on drive A: (AH bit 0 set: writing), as DOS would raise it.
+    uint32_t ax = 0x0100;
+    uint32_t di = 0x0003;
+    asm volatile("int $0x24" : "+a"(ax), "+D"(di) : : "memory", "cc");
+    answer[0] = static_cast<char>('0' + (ax & 0xFF) % 10);
+    answer[1] = '\r';
+    answer[2] = '\n';
+
+    registers file;
+    file.ax = 0x3C00;
+    file.dx = offset_of(name);
+    if (!call_dos(file)) {
+        registers r;
+        r.ax = 0x4000;
+        r.bx = file.ax & 0xFFFF;
+        r.cx = 3;
+        r.dx = offset_of(answer);
+        (void)call_dos(r);
+        r.ax = 0x3E00;
+        (void)call_dos(r);
+    }
+    registers done;
+    done.ax = 0x4C00;
+    (void)call_dos(done);
+    __builtin_unreachable();
+}
