@@ -13,18 +13,9 @@
 namespace {
 
 using brimzel::dos::call_dos;
+using brimzel::dos::exec_parameters;
 using brimzel::dos::offset_of;
 using brimzel::dos::registers;
-
-struct [[gnu::packed]] exec_parameters {
-    uint16_t environment_segment;
-    uint16_t tail_offset;
-    uint16_t tail_segment;
-    uint16_t first_fcb_offset;
-    uint16_t first_fcb_segment;
-    uint16_t second_fcb_offset;
-    uint16_t second_fcb_segment;
-};
 
 char program[128];
 char base[128];

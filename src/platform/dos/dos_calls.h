@@ -53,6 +53,17 @@ struct registers {
     return previous;
 }
 
+// What INT 21h 4B00h takes in ES:BX.
+struct [[gnu::packed]] exec_parameters {
+    uint16_t environment_segment;  // 0: the child gets a copy of ours
+    uint16_t tail_offset;
+    uint16_t tail_segment;
+    uint16_t first_fcb_offset;
+    uint16_t first_fcb_segment;
+    uint16_t second_fcb_offset;
+    uint16_t second_fcb_segment;
+};
+
 extern "C" {
 uint32_t brimzel_dos_exec(const char* program, void* parameter_block);
 void brimzel_copy_far(uint32_t segment, uint32_t offset, void* to, uint32_t count);

@@ -71,16 +71,6 @@ uint8_t environment_copy[4096];
     return !failed;
 }
 
-struct [[gnu::packed]] exec_parameters {
-    uint16_t environment_segment;  // 0: the child gets a copy of ours
-    uint16_t tail_offset;
-    uint16_t tail_segment;
-    uint16_t first_fcb_offset;
-    uint16_t first_fcb_segment;
-    uint16_t second_fcb_offset;
-    uint16_t second_fcb_segment;
-};
-
 }  // namespace
 
 void dos_platform::start(uint8_t user_break_setting) {
