@@ -2,6 +2,7 @@
 // operation failing, for every N the run reaches: whatever fails, the user
 // sees the message once, the status is 1, and the text is whole.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -98,6 +99,7 @@ TEST(fault_injection, every_failing_operation_leaves_the_text_whole) {
     }
     // Reads, writes and the replacing stage's own steps were all tried.
     EXPECT_GT(operation, 20u);
+    std::printf("a whole run makes %zu operations; each failed once in turn\n", operation - 1);
 }
 
 }  // namespace
