@@ -22,6 +22,8 @@ make_entry() {
   case $entry_kind in
     dir) mkdir -p "$path" ;;
     link) ln -s "$entry_content" "$path" ;;
+    fifo) mkfifo "$path" ;;
+    hardlink) ln "$work/$entry_content" "$path" ;;
     *) printf '%b' "$entry_content" >"$path" ;;
   esac
   for flag in $entry_flags; do
@@ -53,6 +55,7 @@ describe_tree() {
     case $type in
       d) echo "$path/" ;;
       l) echo "$path -> $(readlink "$path")" ;;
+      p) echo "$path (fifo)" ;;
       *) echo "$path" ;;
     esac
   done) | sort

@@ -5,7 +5,9 @@
 # Files are entries separated by '|', '-' for none. Each entry is
 # NAME=CONTENT, optionally behind flags: readonly: (not writable), hidden:
 # and system: (DOS attributes), mode0640: (exact permission bits), dir: (a
-# directory NAME), link: (a symbolic link NAME=TARGET). An eighth column,
+# directory NAME), link: (a symbolic link NAME=TARGET), fifo: (a named
+# pipe NAME), hardlink: (NAME=TARGET, another name of the file TARGET, made
+# before and listed after as a plain file). An eighth column,
 # when present, sets the environment of the run: NAME=VALUE entries
 # separated by '|', and NAME= removes NAME. CONTENT, the tail and the console take \r \n
 # \t \\ \xHH escapes, and {{N*TEXT}} stands for TEXT repeated N times.
@@ -36,19 +38,20 @@ list_entries() {  # list_entries COLUMN
   [ "$1" = "-" ] || { expand_repeats "$1"; echo; } | tr '|' '\n'
 }
 
-# Sets entry_kind (file, dir or link), entry_flags (" readonly mode0600 "),
-# entry_name and entry_content (a link's target) from one entry.
+# Sets entry_kind (file, dir, link, fifo or hardlink), entry_flags
+# (" readonly mode0600 "), entry_name (escapes decoded) and entry_content
+# (escapes kept; a link's target) from one entry.
 parse_entry() {  # parse_entry ENTRY
   local entry=$1
   entry_kind=file entry_flags=" "
-  while [[ $entry =~ ^(readonly|hidden|system|mode[0-7]{4}|dir|link): ]]; do
+  while [[ $entry =~ ^(readonly|hidden|system|mode[0-7]{4}|dir|link|fifo|hardlink): ]]; do
     case ${BASH_REMATCH[1]} in
-      dir | link) entry_kind=${BASH_REMATCH[1]} ;;
+      dir | link | fifo | hardlink) entry_kind=${BASH_REMATCH[1]} ;;
       *) entry_flags+="${BASH_REMATCH[1]} " ;;
     esac
     entry=${entry#*:}
   done
-  entry_name=${entry%%=*}
+  printf -v entry_name '%b' "${entry%%=*}"
   entry_content=${entry#*=}
 }
 
@@ -57,6 +60,7 @@ describe_entry() {  # describe_entry ENTRY
   parse_entry "$1"
   case $entry_kind in
     dir) echo "$entry_name/" ;;
+    fifo) echo "$entry_name (fifo)" ;;
     link) echo "$entry_name -> $entry_content" ;;
     *) echo "$entry_name" ;;
   esac

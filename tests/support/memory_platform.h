@@ -2,6 +2,7 @@
 // each operation does what the program relies on and no more.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
