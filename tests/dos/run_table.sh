@@ -11,6 +11,17 @@
 # written (a fresh 160 KiB floppy of its own as B:, since DOSBox's FAT driver
 # damages an image once it is full), and the INT 24h handler's answer.
 set -u
+missing=""
+for tool in dosbox mkfs.fat mcopy; do
+  command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] || missing+=" $tool"
+done
+if [ -n "$missing" ]; then
+  echo "skipped: the DOS tests need$missing (Debian's dosbox, dosfstools and mtools)"
+  [ "${BRIMZEL_REQUIRE_DOSBOX:-}" = 1 ] && exit 1
+  exit 77
+fi
+PATH=$PATH:/usr/sbin
+
 brimzel=$(realpath "$1") launcher=$(realpath "$2") critical=$(realpath "$3")
 table=$(realpath "$4") work=$5
 source "$(dirname "$0")/../e2e/table.sh"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one case of the end-to-end table against the POSIX build:
-#   run_case.sh BRIMZEL TABLE CASE
+#   [BRIMZEL_RUNNER="valgrind ..."] run_case.sh BRIMZEL TABLE CASE
 # The case runs in a fresh directory with a short path (the full-path rule
 # counts it), with the whole tail handed as one argument so that it arrives
 # byte for byte; then the status, the console bytes and every file left in
@@ -70,7 +70,9 @@ if [ -n "${case_environment:-}" ]; then
     [ "${setting#*=}" = "" ] && environment+=(-u "${setting%%=*}") || environment+=("$setting")
   done < <(tr '|' '\n' <<<"$case_environment")
 fi
-(cd "$work" && exec env "${environment[@]}" "$binary" "$tail_bytes") >"$work.console" 2>"$work.stderr"
+# BRIMZEL_RUNNER, when set, runs the program under a tool such as valgrind.
+read -ra runner <<<"${BRIMZEL_RUNNER:-}"
+(cd "$work" && exec env "${environment[@]}" "${runner[@]}" "$binary" "$tail_bytes") >"$work.console" 2>"$work.stderr"
 status=$?
 
 [ "$status" = "$case_status" ] || fail "exit status $status, expected $case_status"
