@@ -42,6 +42,8 @@ status output_file::write_out(platform& system) {
 }
 
 status output_file::write(platform& system, text_view bytes) {
+    // A large piece goes out as it is rather than through the buffer.
+    if (count_ == 0 && bytes.size >= sizeof buffer_ / 2) return system.write(handle_, bytes);
     while (!bytes.empty()) {
         size_t room = sizeof buffer_ - count_;
         text_view part = bytes.slice(0, room);

@@ -19,6 +19,7 @@ public:
     // The bytes buffered and not yet taken; empty only at the physical end
     // once fill() has been called.
     [[nodiscard]] text_view buffered() const { return {buffer_ + start_, count_ - start_}; }
+    [[nodiscard]] byte_span unread() { return {buffer_ + start_, count_ - start_}; }
     void take(size_t count) { start_ += count; }
     [[nodiscard]] status fill(platform& system);
 

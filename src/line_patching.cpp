@@ -1,5 +1,6 @@
 #include "line_patching.h"
 
+#include "byte_scan.h"
 #include "file_names.h"
 
 namespace brimzel {
@@ -13,11 +14,7 @@ inline constexpr text_constant line_end{"\r\n"};
 
 // The index of the first CR or end-of-input byte, or bytes.size.
 [[nodiscard]] size_t find_line_stop(text_view bytes) {
-    size_t index = 0;
-    while (index < bytes.size && bytes[index] != carriage_return && bytes[index] != end_of_input) {
-        ++index;
-    }
-    return index;
+    return find_either_byte(bytes, carriage_return, end_of_input);
 }
 
 [[nodiscard]] status take_byte_after_carriage_return(platform& system, input_file& input) {
@@ -37,6 +34,72 @@ inline constexpr text_constant line_end{"\r\n"};
     return input.open(system, name);
 }
 
+// The length of the next line when it, its CR and the byte after the CR all
+// lie in the unread part of the buffer; else none.
+[[nodiscard]] bool find_whole_line(input_file& input, size_t& length) {
+    text_view unread = input.buffered();
+    length = find_line_stop(unread);
+    return length + 1 < unread.size && unread[length] == carriage_return &&
+           unread[length + 1] != end_of_input;
+}
+
+// Takes the line find_whole_line found, leaving it where it lies.
+[[nodiscard]] status take_whole_line(input_file& input, size_t length, size_t longest,
+                                     byte_span& line) {
+    if (length > longest) return status::failed;
+    line = {input.unread().data, length};
+    input.take(length + 2);
+    return status::ok;
+}
+
+// Lines patched where they lie in the input buffer and not yet written.
+// With the byte after each CR made an LF, their bytes are the output's, so
+// they go out in one piece, without a copy; before the buffer is refilled
+// over them, they must.
+class pending_lines {
+public:
+    [[nodiscard]] status add(platform& system, output_file& output, byte_span bytes) {
+        if (size_ != 0 && start_ + size_ != bytes.data) BRIMZEL_TRY(write_out(system, output));
+        if (size_ == 0) start_ = bytes.data;
+        size_ += bytes.size;
+        return status::ok;
+    }
+    [[nodiscard]] status write_out(platform& system, output_file& output) {
+        size_t size = size_;
+        size_ = 0;
+        return size == 0 ? status::ok : output.write(system, {start_, size});
+    }
+
+private:
+    const uint8_t* start_ = nullptr;
+    size_t size_ = 0;
+};
+
+[[nodiscard]] status pass_lines(platform& system, pass_files& files, const run_fields& fields,
+                                pass_storage& storage, pending_lines& pending) {
+    prepared_patch patch =
+        prepare_patch(fields.search_text, fields.replacement_text, storage.patch_table);
+    bool at_end = false;
+    while (!at_end) {
+        size_t whole = 0;
+        byte_span line;
+        if (find_whole_line(files.input, whole)) {
+            BRIMZEL_TRY(take_whole_line(files.input, whole, sizeof storage.line, line));
+            patch_line(line, patch);
+            line.data[line.size + 1] = line_feed;
+            BRIMZEL_TRY(pending.add(system, files.temporary, {line.data, line.size + 2}));
+        } else {
+            BRIMZEL_TRY(pending.write_out(system, files.temporary));
+            BRIMZEL_TRY(read_line(system, files.input, {storage.line, sizeof storage.line}, line));
+            patch_line(line, patch);
+            BRIMZEL_TRY(write_line(system, files.temporary, line.view()));
+        }
+        if (files.input.buffered().empty()) BRIMZEL_TRY(pending.write_out(system, files.temporary));
+        BRIMZEL_TRY(is_at_end(system, files.input, at_end));
+    }
+    return pending.write_out(system, files.temporary);
+}
+
 }  // namespace
 
 void patch_line(byte_span line, text_view search, text_view replacement) {
@@ -48,7 +111,60 @@ void patch_line(byte_span line, text_view search, text_view replacement) {
     }
 }
 
-status read_line(platform& system, input_file& input, byte_span storage, text_view& line) {
+namespace {
+
+// After a match at `start`, when a patched window still matches all but the
+// last byte of the search text, every further byte equal to that last byte
+// is one more match, one position on. Each such match writes the patch's
+// first byte at its own start and leaves the rest to the next, so a run of
+// them comes to a fill and one patch at the end. Returns where the scan
+// goes on, with all but one byte matched as before.
+[[nodiscard]] size_t patch_run(byte_span line, size_t start, size_t position,
+                               const prepared_patch& patch) {
+    const uint8_t last = patch.search[patch.search.size - 1];
+    size_t end = position;
+    while (end < line.size && line.data[end] == last) ++end;
+    size_t more = end - position;
+    if (more == 0) return position;
+    __builtin_memset(line.data + start, patch.patch[0], more);
+    copy_bytes(line.data + start + more, patch.patch);
+    return end;
+}
+
+}  // namespace
+
+void patch_line(byte_span line, const prepared_patch& patch) {
+    const text_view search = patch.search;
+    if (patch.changes_nothing || search.size > line.size) return;
+    const text_view view = line.view();
+    size_t position = 0;
+    size_t matched = 0;
+    while (true) {
+        if (matched == 0) {
+            // No match starts before `position`: skip to where one may.
+            position = find_byte_pair_from(view, position, search[0], search.size - 1,
+                                           search[search.size - 1]);
+            if (position == line.size) return;
+            matched = 1;
+            ++position;
+        } else {
+            if (position == line.size) return;
+            uint8_t byte = line.data[position++];
+            while (matched > 0 && byte != search[matched]) matched = patch.fallback[matched - 1];
+            if (byte == search[matched]) ++matched;
+        }
+        if (matched == search.size) {
+            size_t start = position - search.size;
+            copy_bytes(line.data + start, patch.patch);
+            matched = patch.matched_after_patch;
+            if (matched + 1 == search.size) position = patch_run(line, start, position, patch);
+        }
+    }
+}
+
+status read_line(platform& system, input_file& input, byte_span storage, byte_span& line) {
+    size_t whole = 0;
+    if (find_whole_line(input, whole)) return take_whole_line(input, whole, storage.size, line);
     size_t length = 0;
     while (true) {
         if (input.buffered().empty()) {
@@ -84,16 +200,14 @@ status is_at_end(platform& system, input_file& input, bool& at_end) {
 }
 
 status patch_file(platform& system, pass_files& files, const run_fields& fields,
-                  byte_span line_storage) {
+                  pass_storage& storage) {
     BRIMZEL_TRY(open_named_file(system, files.input, fields.file_name));
     BRIMZEL_TRY(files.temporary.open(system, temporary_file_name, files.input.handle()));
-    bool at_end = false;
-    while (!at_end) {
-        text_view line;
-        BRIMZEL_TRY(read_line(system, files.input, line_storage, line));
-        patch_line({line_storage.data, line.size}, fields.search_text, fields.replacement_text);
-        BRIMZEL_TRY(write_line(system, files.temporary, line));
-        BRIMZEL_TRY(is_at_end(system, files.input, at_end));
+    // The lines before a failure still reach "temp.tf_".
+    pending_lines pending;
+    if (pass_lines(system, files, fields, storage, pending) != status::ok) {
+        (void)pending.write_out(system, files.temporary);
+        return status::failed;
     }
     BRIMZEL_TRY(files.input.close(system));
     return files.temporary.close(system, true);

@@ -12,7 +12,7 @@ inline constexpr text_constant failure_message{"Brimzel error...\r\n"};
 // storage; constinit keeps it free of start-up code.
 struct run_state {
     uint8_t tail_storage[limits::command_tail_capacity] = {};
-    uint8_t line_storage[max_text_size] = {};
+    pass_storage pass;
     copy_command_storage command_storage;
     pass_files files;
 };
@@ -41,8 +41,7 @@ constinit run_state state;
     text_view tail;
     BRIMZEL_TRY(system.read_command_tail(tail));
     run_fields fields = split_command_tail(tail, {run.tail_storage, sizeof run.tail_storage});
-    BRIMZEL_TRY(patch_file(system, run.files, fields,
-                           {run.line_storage, sizeof run.line_storage}));
+    BRIMZEL_TRY(patch_file(system, run.files, fields, run.pass));
     return replace_named_file(system, fields.file_name, run.command_storage);
 }
 

@@ -68,8 +68,10 @@ struct text_constant {
     return index;
 }
 
+// The compiler's memcpy: the C library's on a hosted build, the program's
+// own where there is none.
 inline void copy_bytes(uint8_t* to, text_view from) {
-    for (size_t i = 0; i < from.size; ++i) to[i] = from[i];
+    if (from.size != 0) __builtin_memcpy(to, from.data, from.size);
 }
 
 inline constexpr uint8_t blank = 0x20;

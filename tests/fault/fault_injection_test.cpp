@@ -14,6 +14,7 @@
 #include <string>
 
 #include "failing_platform.h"
+#include "platform_limits.h"
 #include "posix_platform.h"
 #include "run_driver.h"
 
@@ -35,7 +36,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
 // the file are tried too.
 std::string many_lines(const std::string& token) {
     std::string text;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; text.size() < 3 * limits::file_block_size + 100; ++i) {
         text += "LINE " + std::to_string(i) + (i % 8 == 0 ? " " + token : "") +
                 std::string(40, 'X') + "\r\n";
     }

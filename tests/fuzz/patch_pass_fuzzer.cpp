@@ -29,11 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     system.read_size = read_size;
     system.files[name].bytes = input;
     static brimzel::pass_files files;
-    static uint8_t line[brimzel::max_text_size];
+    static brimzel::pass_storage storage;
     brimzel::run_fields fields{brimzel::testing::view_of(name),
                                brimzel::testing::view_of(search),
                                brimzel::testing::view_of(replacement)};
-    bool works = brimzel::patch_file(system, files, fields, {line, sizeof line}) ==
+    bool works = brimzel::patch_file(system, files, fields, storage) ==
                  brimzel::status::ok;
     if (files.input.is_open()) (void)files.input.close(system);
     if (files.temporary.is_open()) (void)files.temporary.close(system, false);

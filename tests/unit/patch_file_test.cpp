@@ -28,9 +28,9 @@ void PrintTo(const pass_case& c, std::ostream* out) { *out << ::testing::PrintTo
 status run_pass(memory_platform& system, const std::string& name, const std::string& search,
                 const std::string& replacement, bool* left_open = nullptr) {
     static pass_files files;
-    static uint8_t line[max_text_size];
+    static pass_storage storage;
     run_fields fields{view_of(name), view_of(search), view_of(replacement)};
-    status outcome = patch_file(system, files, fields, {line, sizeof line});
+    status outcome = patch_file(system, files, fields, storage);
     if (left_open != nullptr) *left_open = files.input.is_open() || files.temporary.is_open();
     if (files.input.is_open()) (void)files.input.close(system);
     if (files.temporary.is_open()) (void)files.temporary.close(system, false);

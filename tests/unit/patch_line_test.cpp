@@ -53,3 +53,47 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace brimzel
+
+namespace brimzel {
+namespace {
+
+// The pass's linear-time patch_line against the rule as it reads, over
+// random lines from a small alphabet, so that matches overlap and repeat.
+TEST(patch_line, linear_scan_agrees_with_the_rule) {
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    auto random_text = [&](size_t size, const char* alphabet, uint32_t letters) {
+        std::string text;
+        for (size_t i = 0; i < size; ++i) text += alphabet[next(letters)];
+        return text;
+    };
+    static patch_table_storage table;
+    for (int round = 0; round < 20000; ++round) {
+        std::string search = random_text(1 + next(6), "AB", 2);
+        std::string replacement = random_text(next(7), "ABC", 3);
+        std::string line = random_text(next(40), "AB", 2);
+        std::string expected = line;
+        std::string actual = line;
+        patch_line({reinterpret_cast<uint8_t*>(expected.data()), expected.size()},
+                   testing::view_of(search), testing::view_of(replacement));
+        patch_line({reinterpret_cast<uint8_t*>(actual.data()), actual.size()},
+                   prepare_patch(testing::view_of(search), testing::view_of(replacement), table));
+        ASSERT_EQ(actual, expected) << "line " << line << " search " << search << " replacement "
+                                    << replacement;
+    }
+}
+
+TEST_P(patch_line_test, linear_scan_gives_the_same) {
+    const patch_case& c = GetParam();
+    std::string line = c.line;
+    static patch_table_storage table;
+    patch_line({reinterpret_cast<uint8_t*>(line.data()), line.size()},
+               prepare_patch(testing::view_of(c.search), testing::view_of(c.replacement), table));
+    EXPECT_EQ(line, c.patched);
+}
+
+}  // namespace
+}  // namespace brimzel

@@ -7,7 +7,7 @@ namespace brimzel::limits {
 
 // A system call every 512 bytes triples the run time here; nothing a user can
 // see depends on the block size.
-inline constexpr size_t file_block_size = 64 * 1024;
+inline constexpr size_t file_block_size = 256 * 1024;
 
 // The longest command tail the program is handed: a text string.
 inline constexpr size_t command_tail_capacity = 32767;

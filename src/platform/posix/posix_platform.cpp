@@ -58,6 +58,29 @@ namespace {
     return status::ok;
 }
 
+// The kernel copies without the bytes coming up to the program where it can
+// (copy_file_range); where it cannot, before anything was copied that way,
+// the bytes go through `buffer`.
+[[nodiscard]] status copy_some(int from, int to, byte_span buffer, bool& in_kernel,
+                               size_t& count) {
+    if (in_kernel) {
+        ssize_t copied;
+        do {
+            copied = copy_file_range(from, nullptr, to, nullptr, buffer.size * 64, 0);
+        } while (copied < 0 && errno == EINTR);
+        if (copied >= 0) {
+            count = static_cast<size_t>(copied);
+            return status::ok;
+        }
+        bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                           errno == EOPNOTSUPP || errno == EBADF;
+        if (!unsupported) return status::failed;
+        in_kernel = false;
+    }
+    BRIMZEL_TRY(read_some(from, buffer, count));
+    return count == 0 ? status::ok : write_all(to, {buffer.data, count});
+}
+
 // Closing twice is never right, and after EINTR Linux has closed it already.
 [[nodiscard]] status close_file(int file) { return to_status(::close(file) == 0 || errno == EINTR); }
 
@@ -200,11 +223,11 @@ status posix_platform::copy_file(const char* source, const char* destination) {
     if (from < 0) return status::failed;
     int to = -1;
     status copied = create_copy(destination, to);
+    bool in_kernel = true;
     while (copied == status::ok) {
         size_t count = 0;
-        copied = read_some(from, {copy_buffer_, sizeof copy_buffer_}, count);
-        if (copied != status::ok || count == 0) break;
-        copied = write_all(to, {copy_buffer_, count});
+        copied = copy_some(from, to, {copy_buffer_, sizeof copy_buffer_}, in_kernel, count);
+        if (count == 0) break;
     }
     if (copied == status::ok) copied = to_status(fsync(to) == 0);
     if (copied == status::ok) copied = commit_directory_of(destination);

@@ -1,0 +1,94 @@
+// Google Benchmark: patch_line on the longest line, and the whole pass over
+// an in-memory file, in bytes per second.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "line_patching.h"
+#include "memory_platform.h"
+
+namespace brimzel {
+namespace {
+
+using testing::view_of;
+
+constexpr size_t longest = max_text_size;
+
+void run_patch_line(benchmark::State& state, std::string line, const std::string& search,
+                    const std::string& replacement) {
+    static patch_table_storage table;
+    prepared_patch prepared = prepare_patch(view_of(search), view_of(replacement), table);
+    const std::string original = line;
+    // A patch changes the line, so each call gets the original back first,
+    // outside the time measured.
+    for (auto _ : state) {
+        line = original;
+        benchmark::ClobberMemory();
+        auto start = std::chrono::steady_clock::now();
+        patch_line({reinterpret_cast<uint8_t*>(line.data()), line.size()}, prepared);
+        benchmark::ClobberMemory();
+        auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * line.size()));
+}
+
+// No match on a line of A: the search texts share all but their last byte
+// with the line, the hardest case for a scan that restarts at every byte.
+void patch_line_no_match_4(benchmark::State& state) {
+    run_patch_line(state, std::string(longest, 'A'), "AAAB", "XXXX");
+}
+void patch_line_no_match_200(benchmark::State& state) {
+    run_patch_line(state, std::string(longest, 'A'), std::string(199, 'A') + "B",
+                   std::string(200, 'X'));
+}
+// No match, but the first and last bytes fit everywhere, so every byte goes
+// through the prefix table.
+void patch_line_table_no_match_4(benchmark::State& state) {
+    run_patch_line(state, std::string(longest, 'A'), "AAXA", "XXXX");
+}
+void patch_line_table_no_match_200(benchmark::State& state) {
+    run_patch_line(state, std::string(longest, 'A'), std::string(100, 'A') + "X" + std::string(99, 'A'),
+                   std::string(200, 'X'));
+}
+// AAAA matches at every position of a line of A: BAAA changes a byte at
+// each match and leaves the next window matching.
+void patch_line_match_everywhere(benchmark::State& state) {
+    run_patch_line(state, std::string(longest, 'A'), "AAAA", "BAAA");
+}
+void patch_line_never_matching(benchmark::State& state) {
+    run_patch_line(state, std::string(longest, 'A'), "ZZZZ", "XXXX");
+}
+
+void whole_pass(benchmark::State& state) {
+    std::string text;
+    for (int i = 0; text.size() < (16u << 20); ++i) {
+        text += "LINE " + std::to_string(i) + (i % 8 == 0 ? " OLD1 " : " ABCD ") +
+                std::string(60, 'X') + "\r\n";
+    }
+    static pass_files files;
+    static pass_storage storage;
+    const std::string name = "DATA.TXT";
+    for (auto _ : state) {
+        testing::memory_platform system;
+        system.read_size = static_cast<size_t>(-1);
+        system.files[name].bytes = text;
+        run_fields fields{view_of(name), view_of("OLD1"), view_of("NEW2")};
+        if (patch_file(system, files, fields, storage) != status::ok) state.SkipWithError("failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK(patch_line_no_match_4)->UseManualTime();
+BENCHMARK(patch_line_no_match_200)->UseManualTime();
+BENCHMARK(patch_line_table_no_match_4)->UseManualTime();
+BENCHMARK(patch_line_table_no_match_200)->UseManualTime();
+BENCHMARK(patch_line_match_everywhere)->UseManualTime();
+BENCHMARK(patch_line_never_matching)->UseManualTime();
+BENCHMARK(whole_pass)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace brimzel
+
+BENCHMARK_MAIN();

@@ -1,0 +1,45 @@
+#include "prepared_patch.h"
+
+namespace brimzel {
+namespace {
+
+// One step of the prefix-table scan: `matched` bytes matched, then `byte`.
+[[nodiscard]] size_t advance(text_view search, const uint16_t* fallback, size_t matched,
+                             uint8_t byte) {
+    while (matched > 0 && byte != search[matched]) matched = fallback[matched - 1];
+    return byte == search[matched] ? matched + 1 : 0;
+}
+
+}  // namespace
+
+prepared_patch prepare_patch(text_view search, text_view replacement,
+                             patch_table_storage& storage) {
+    prepared_patch prepared;
+    size_t size = search.size < limits::command_tail_capacity ? search.size
+                                                               : limits::command_tail_capacity;
+    prepared.search = search.slice(0, size);
+    prepared.fallback = storage.fallback;
+    prepared.patch = replacement.slice(0, size);
+    prepared.changes_nothing =
+        prepared.patch.empty() ||
+        equal(prepared.patch, prepared.search.slice(0, prepared.patch.size));
+    if (size == 0) return prepared;
+
+    uint16_t* fallback = storage.fallback;
+    fallback[0] = 0;
+    for (size_t i = 1; i < size; ++i) {
+        fallback[i] = static_cast<uint16_t>(
+            advance(prepared.search, fallback, fallback[i - 1], prepared.search[i]));
+    }
+    // The window as a match leaves it, read from its second byte; it is one
+    // byte short of the search text, so no match ends inside it.
+    size_t matched = 0;
+    for (size_t i = 1; i < size; ++i) {
+        uint8_t byte = i < prepared.patch.size ? prepared.patch[i] : prepared.search[i];
+        matched = advance(prepared.search, fallback, matched, byte);
+    }
+    prepared.matched_after_patch = matched;
+    return prepared;
+}
+
+}  // namespace brimzel

@@ -1,0 +1,37 @@
+// A search and replacement made ready, once a run, for patching lines in
+// time linear in their length: the search text's prefix table (Knuth,
+// Morris and Pratt), and what the scan knows right after each match.
+#pragma once
+
+#include "platform_limits.h"
+#include "text.h"
+
+namespace brimzel {
+
+// Room for the longest search text a command tail can hold.
+struct patch_table_storage {
+    uint16_t fallback[limits::command_tail_capacity] = {};
+};
+
+struct prepared_patch {
+    text_view search;
+    // fallback[q - 1]: how many bytes of the search text still match when q
+    // matched and the next byte does not.
+    const uint16_t* fallback = nullptr;
+    // The bytes written over each match: the first min(search, replacement).
+    text_view patch;
+    // After a match at i the bytes i + 1 to i + search.size - 1 are always
+    // the same (the patch, then the rest of the search text), so the scan
+    // goes on from i + search.size with this many bytes matched, as if it
+    // had started again at i + 1.
+    size_t matched_after_patch = 0;
+    // True when no patch can change a byte: an empty search or patch, or a
+    // patch equal to the start of the search text.
+    bool changes_nothing = true;
+};
+
+// `search` must fit in `storage` (a command tail's field always does).
+[[nodiscard]] prepared_patch prepare_patch(text_view search, text_view replacement,
+                                           patch_table_storage& storage);
+
+}  // namespace brimzel
