@@ -1,0 +1,19 @@
+// Sizes the Windows build gives the shared logic.
+#pragma once
+
+#include <stddef.h>
+
+namespace brimzel::limits {
+
+// As on POSIX: a system call every 512 bytes costs time and shows nothing.
+inline constexpr size_t file_block_size = 64 * 1024;
+
+// A Windows command line holds at most 32,767 characters.
+inline constexpr size_t command_tail_capacity = 32767;
+
+// Windows takes either slash between the components of a path.
+[[nodiscard]] constexpr bool is_path_separator(unsigned char byte) {
+    return byte == '\\' || byte == '/';
+}
+
+}  // namespace brimzel::limits

@@ -1,0 +1,200 @@
+#include "windows_platform.h"
+
+#include <windows.h>
+
+#include "command_line.h"
+
+namespace brimzel::windows {
+namespace {
+
+// Handles travel in the facade's 32-bit value: Windows keeps kernel handles
+// within 32 bits so that 32- and 64-bit programs can share them.
+[[nodiscard]] HANDLE handle_of(file_handle file) {
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(file.value));
+}
+[[nodiscard]] file_handle file_of(HANDLE handle) {
+    return {static_cast<int32_t>(reinterpret_cast<intptr_t>(handle))};
+}
+
+[[nodiscard]] status to_status(bool worked) { return worked ? status::ok : status::failed; }
+
+// A name as Win32 takes it: NUL-terminated, and so holding no NUL.
+[[nodiscard]] status to_asciz(text_view name, char (&out)[path_capacity]) {
+    if (name.size >= path_capacity || find_byte(name, 0) < name.size) return status::failed;
+    copy_bytes(reinterpret_cast<uint8_t*>(out), name);
+    out[name.size] = '\0';
+    return status::ok;
+}
+
+[[nodiscard]] bool same_file(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION first;
+    BY_HANDLE_FILE_INFORMATION second;
+    if (!GetFileInformationByHandle(a, &first) || !GetFileInformationByHandle(b, &second)) {
+        return true;  // unknown is treated as the same: nothing is emptied
+    }
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// The part of `name` up to its last separator or drive colon.
+[[nodiscard]] size_t directory_part(const char* name) {
+    size_t end = 0;
+    for (size_t i = 0; name[i] != '\0'; ++i) {
+        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') end = i + 1;
+    }
+    return end;
+}
+
+[[nodiscard]] status flush_file(const char* name) {
+    HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return status::failed;
+    bool flushed = FlushFileBuffers(file) != 0;
+    return to_status(CloseHandle(file) != 0 && flushed);
+}
+
+char name_buffer[path_capacity];
+char second_name_buffer[path_capacity];
+
+}  // namespace
+
+status windows_platform::read_command_tail(text_view& tail) {
+    const char* line = GetCommandLineA();
+    size_t size = 0;
+    while (line[size] != '\0') ++size;
+    tail = command_tail_of({reinterpret_cast<const uint8_t*>(line), size});
+    return status::ok;
+}
+
+status windows_platform::measure_full_path(text_view name, size_t& length) {
+    BRIMZEL_TRY(to_asciz(name, name_buffer));
+    DWORD size = GetFullPathNameA(name_buffer, sizeof second_name_buffer, second_name_buffer, nullptr);
+    if (size == 0) return status::failed;
+    length = size < sizeof second_name_buffer ? size : size - 1;
+    return status::ok;
+}
+
+// Only a file on a disk: a device such as NUL or CON opens like one but is
+// refused, as is a pipe.
+status windows_platform::open_for_reading(text_view name, file_handle& file) {
+    BRIMZEL_TRY(to_asciz(name, name_buffer));
+    HANDLE opened = CreateFileA(name_buffer, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return status::failed;
+    if (GetFileType(opened) != FILE_TYPE_DISK) {
+        CloseHandle(opened);
+        return status::failed;
+    }
+    file = file_of(opened);
+    return status::ok;
+}
+
+// Emptied only once it is known to be a writable disk file other than
+// `other`. The read-only attribute is checked here, since not every
+// Windows (Wine run as root) refuses the write.
+status windows_platform::open_for_writing(text_view name, file_handle other, file_handle& file) {
+    BRIMZEL_TRY(to_asciz(name, name_buffer));
+    DWORD attributes = GetFileAttributesA(name_buffer);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        return status::failed;
+    }
+    HANDLE opened = CreateFileA(name_buffer, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return status::failed;
+    bool usable = GetFileType(opened) == FILE_TYPE_DISK && !same_file(opened, handle_of(other)) &&
+                  SetFilePointer(opened, 0, nullptr, FILE_BEGIN) == 0 && SetEndOfFile(opened) != 0;
+    if (!usable) {
+        CloseHandle(opened);
+        return status::failed;
+    }
+    file = file_of(opened);
+    return status::ok;
+}
+
+status windows_platform::read(file_handle file, byte_span into, size_t& count) {
+    DWORD got = 0;
+    DWORD wanted = into.size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(into.size);
+    if (!ReadFile(handle_of(file), into.data, wanted, &got, nullptr)) return status::failed;
+    count = got;
+    return status::ok;
+}
+
+status windows_platform::write(file_handle file, text_view bytes) {
+    while (!bytes.empty()) {
+        DWORD wanted = bytes.size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size);
+        DWORD written = 0;
+        if (!WriteFile(handle_of(file), bytes.data, wanted, &written, nullptr) || written == 0) {
+            return status::failed;
+        }
+        bytes = bytes.from(written);
+    }
+    return status::ok;
+}
+
+status windows_platform::commit(file_handle file) {
+    return to_status(FlushFileBuffers(handle_of(file)) != 0);
+}
+
+status windows_platform::close(file_handle file) { return to_status(CloseHandle(handle_of(file)) != 0); }
+
+// Found by a search that skips hidden and system files, as DOS finds
+// normal files only; a read-only one is refused.
+status windows_platform::delete_file(text_view name) {
+    BRIMZEL_TRY(to_asciz(name, name_buffer));
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(name_buffer, &found);
+    if (search == INVALID_HANDLE_VALUE) return status::failed;
+    FindClose(search);
+    const DWORD not_normal = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                             FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
+    if ((found.dwFileAttributes & not_normal) != 0) return status::failed;
+    size_t directory = directory_part(name_buffer);
+    size_t spelling = 0;
+    while (found.cFileName[spelling] != '\0') ++spelling;
+    if (directory + spelling >= sizeof deleted_as_) return status::failed;
+    copy_bytes(reinterpret_cast<uint8_t*>(deleted_as_), {reinterpret_cast<uint8_t*>(name_buffer), directory});
+    copy_bytes(reinterpret_cast<uint8_t*>(deleted_as_ + directory),
+               {reinterpret_cast<uint8_t*>(found.cFileName), spelling + 1});
+    copy_bytes(reinterpret_cast<uint8_t*>(deleted_name_), {reinterpret_cast<uint8_t*>(name_buffer), name.size + 1});
+    return to_status(DeleteFileA(name_buffer) != 0);
+}
+
+status windows_platform::measure_file(text_view name, uint64_t& size) {
+    BRIMZEL_TRY(to_asciz(name, name_buffer));
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(name_buffer, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return status::failed;
+    }
+    size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    return status::ok;
+}
+
+status windows_platform::find_command_interpreter() { return status::ok; }
+
+// No interpreter sees the names: cmd.exe would expand %VAR% inside one, and
+// % is a valid character in a DOS name. The copy comes back under the
+// spelling the deleted file had.
+status windows_platform::run_copy_command(const copy_command& command) {
+    BRIMZEL_TRY(to_asciz(command.source, name_buffer));
+    BRIMZEL_TRY(to_asciz(command.destination, second_name_buffer));
+    bool restores = lstrcmpiA(deleted_name_, second_name_buffer) == 0 && deleted_as_[0] != '\0';
+    const char* destination = restores ? deleted_as_ : second_name_buffer;
+    if (!CopyFileA(name_buffer, destination, TRUE)) return status::failed;
+    return flush_file(destination);
+}
+
+void windows_platform::write_console(text_view bytes) {
+    HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    if (console != INVALID_HANDLE_VALUE && console != nullptr) {
+        (void)WriteFile(console, bytes.data, static_cast<DWORD>(bytes.size), &written, nullptr);
+    }
+}
+
+// Ctrl-C and Ctrl-Break are ignored, not handled, for the replacing stage.
+void windows_platform::hold_interrupts() { (void)SetConsoleCtrlHandler(nullptr, TRUE); }
+void windows_platform::release_interrupts() { (void)SetConsoleCtrlHandler(nullptr, FALSE); }
+
+}  // namespace brimzel::windows

@@ -1,0 +1,35 @@
+// The platform's services through Win32. Names are the file system's own
+// business here: it compares them without case, as DOS does.
+#pragma once
+
+#include "../platform.h"
+
+namespace brimzel::windows {
+
+inline constexpr size_t path_capacity = 32768;
+
+class windows_platform final : public platform {
+public:
+    status read_command_tail(text_view& tail) override;
+    status measure_full_path(text_view name, size_t& length) override;
+    status open_for_reading(text_view name, file_handle& file) override;
+    status open_for_writing(text_view name, file_handle other, file_handle& file) override;
+    status read(file_handle file, byte_span into, size_t& count) override;
+    status write(file_handle file, text_view bytes) override;
+    status commit(file_handle file) override;
+    status close(file_handle file) override;
+    status delete_file(text_view name) override;
+    status measure_file(text_view name, uint64_t& size) override;
+    status find_command_interpreter() override;
+    status run_copy_command(const copy_command& command) override;
+    void write_console(text_view bytes) override;
+    void hold_interrupts() override;
+    void release_interrupts() override;
+
+private:
+    // The spelling a deleted file had, so that its copy comes back the same.
+    char deleted_name_[path_capacity] = {};
+    char deleted_as_[path_capacity] = {};
+};
+
+}  // namespace brimzel::windows

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Runs one case of the end-to-end table against brimzel.exe under Wine:
+#   run_case.sh BRIMZEL.EXE LAUNCHER.EXE TABLE CASE
+# As on POSIX, in a fresh /tmp/bz.XXXXXX folder; launcher.exe hands over the
+# tail byte for byte, sets and reads back the DOS attributes. Names are
+# compared without case, as Windows compares them; Wine's own lines on
+# standard error are not compared.
+set -u
+binary=$(realpath "$1") launcher=$(realpath "$2") table=$3
+source "$(dirname "$0")/../e2e/table.sh"
+read_case "$table" "$4" || { echo "no case named $4 in $table" >&2; exit 2; }
+export WINEDEBUG=-all
+unset DISPLAY
+
+work=$(mktemp -d /tmp/bz.XXXXXX) || exit 2
+meta=$(mktemp -d /tmp/bzmeta.XXXXXX) || exit 2
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work" "$meta"' EXIT
+failures=0
+fail() { echo "FAIL $case_name: $*"; failures=$((failures + 1)); }
+
+attributes_of() {  # the flags of the current entry as launcher.exe writes them
+  local letters=""
+  [[ $entry_flags == *" readonly "* ]] && letters+=R || letters+=-
+  [[ $entry_flags == *" hidden "* ]] && letters+=H || letters+=-
+  [[ $entry_flags == *" system "* ]] && letters+=S || letters+=-
+  echo "$letters"
+}
+
+: >"$meta/case.attributes"
+while IFS= read -r entry; do
+  parse_entry "$entry"
+  path=$work/$entry_name
+  mkdir -p "$(dirname "$path")"
+  case $entry_kind in
+    dir) mkdir -p "$path" ;;
+    file) printf '%b' "$entry_content" >"$path" ;;
+    *) fail "the entry '$entry' cannot be made on Windows" ;;
+  esac
+  flags=$(attributes_of)
+  [ "$flags" = "---" ] || echo "${flags//-/} $entry_name" >>"$meta/case.attributes"
+done < <(list_entries "$case_before")
+
+printf '%b' "$(expand_repeats "$case_tail")" >"$meta/case.tail"
+base=$(winepath -w "$meta/case" 2>/dev/null)
+(cd "$work" && wine "$launcher" "$(winepath -w "$binary" 2>/dev/null)" "$base") \
+  >"$meta/console" 2>"$meta/stderr"
+
+status=$(tr -d '\r\n' <"$meta/case.status" 2>/dev/null)
+[ "$status" = "$case_status" ] || fail "exit status ${status:-none}, expected $case_status"
+printf '%b' "${case_console/#-/}" >"$meta/expected"
+cmp -s "$meta/console" "$meta/expected" ||
+  fail "console $(show_bytes "$meta/console"), expected $(show_bytes "$meta/expected")"
+
+# The listing: "RHSD name", folders marked D.
+actual_tree=$(while read -r flags path; do
+  [[ $flags == *D ]] && echo "$path/" || echo "$path"
+done <"$meta/case.listing" | tr 'a-z' 'A-Z' | sort)
+expected_tree=$(while IFS= read -r entry; do describe_entry "$entry"; done < <(list_entries "$case_after") |
+  tr 'a-z' 'A-Z' | sort)
+[ "$actual_tree" = "$expected_tree" ] ||
+  fail "files left: [$(echo $actual_tree)], expected [$(echo $expected_tree)]"
+
+while IFS= read -r entry; do
+  parse_entry "$entry"
+  [ "$entry_kind" = file ] || continue
+  listed=$(awk -v name="$(tr 'a-z' 'A-Z' <<<"$entry_name")" 'toupper($2) == name { print $1 " " $2 }' "$meta/case.listing")
+  [ -n "$listed" ] || continue
+  path=$work/${listed#* }
+  printf '%b' "$entry_content" >"$meta/expected"
+  cmp -s "$path" "$meta/expected" ||
+    fail "$entry_name holds $(show_bytes "$path"), expected $(show_bytes "$meta/expected")"
+  wanted=$(attributes_of)
+  [ "${listed:0:3}" = "$wanted" ] || fail "$entry_name has attributes ${listed:0:3}, expected $wanted"
+done < <(list_entries "$case_after")
+
+[ "$failures" = 0 ] && echo "ok $case_name"
+[ "$failures" = 0 ]
