@@ -75,27 +75,66 @@ private:
     size_t size_ = 0;
 };
 
+// How a run of whole lines in the buffer ended.
+enum class lines_end : uint8_t { need_more, input_ended, failed };
+
+// Walks the whole lines at the start of `unread`: each one, its CR and the
+// byte after it all in the buffer. That byte is made an LF, so the run's
+// bytes are the output's. Stops before a line that is not all there, after
+// a line followed by the end-of-input byte, or at a line that fails (too
+// long, or ended by the end-of-input byte); `length` is the run's size.
+[[nodiscard]] lines_end walk_whole_lines(byte_span unread, size_t longest, size_t& length) {
+    size_t position = 0;
+    while (true) {
+        length = position;
+        text_view rest = unread.view().from(position);
+        size_t stop = find_line_stop(rest);
+        if (stop + 1 >= rest.size) return lines_end::need_more;
+        if (rest[stop] == end_of_input || rest[stop + 1] == end_of_input || stop > longest) {
+            return lines_end::failed;
+        }
+        unread.data[position + stop + 1] = line_feed;
+        position += stop + 2;
+        if (position < unread.size && unread.data[position] == end_of_input) {
+            length = position;
+            return lines_end::input_ended;
+        }
+    }
+}
+
 [[nodiscard]] status pass_lines(platform& system, pass_files& files, const run_fields& fields,
                                 pass_storage& storage, pending_lines& pending) {
     prepared_patch patch =
         prepare_patch(fields.search_text, fields.replacement_text, storage.patch_table);
-    bool at_end = false;
-    while (!at_end) {
-        size_t whole = 0;
-        byte_span line;
-        if (find_whole_line(files.input, whole)) {
-            BRIMZEL_TRY(take_whole_line(files.input, whole, sizeof storage.line, line));
-            patch_line(line, patch);
-            line.data[line.size + 1] = line_feed;
-            BRIMZEL_TRY(pending.add(system, files.temporary, {line.data, line.size + 2}));
-        } else {
-            BRIMZEL_TRY(pending.write_out(system, files.temporary));
-            BRIMZEL_TRY(read_line(system, files.input, {storage.line, sizeof storage.line}, line));
-            patch_line(line, patch);
-            BRIMZEL_TRY(write_line(system, files.temporary, line.view()));
+    while (true) {
+        // As many whole lines as the buffer holds, patched in one scan.
+        byte_span unread = files.input.unread();
+        size_t length = 0;
+        lines_end end = walk_whole_lines(unread, sizeof storage.line, length);
+        if (length > 0) {
+            byte_span lines{unread.data, length};
+            patch_lines(lines, patch);
+            BRIMZEL_TRY(pending.add(system, files.temporary, lines));
+            files.input.take(length);
         }
-        if (files.input.buffered().empty()) BRIMZEL_TRY(pending.write_out(system, files.temporary));
+        if (end == lines_end::failed) return status::failed;
+        if (end == lines_end::input_ended) break;
+        BRIMZEL_TRY(pending.write_out(system, files.temporary));
+        // The next line, where it is not all in the buffer; never before the
+        // first line, which is always read.
+        if (length > 0 || !files.input.buffered().empty()) {
+            bool at_end = false;
+            BRIMZEL_TRY(is_at_end(system, files.input, at_end));
+            if (at_end) break;
+            if (!files.input.buffered().empty() && find_whole_line(files.input, length)) continue;
+        }
+        byte_span line;
+        BRIMZEL_TRY(read_line(system, files.input, {storage.line, sizeof storage.line}, line));
+        patch_line(line, patch);
+        BRIMZEL_TRY(write_line(system, files.temporary, line.view()));
+        bool at_end = false;
         BRIMZEL_TRY(is_at_end(system, files.input, at_end));
+        if (at_end) break;
     }
     return pending.write_out(system, files.temporary);
 }
@@ -131,9 +170,11 @@ namespace {
     return end;
 }
 
-}  // namespace
-
-void patch_line(byte_span line, const prepared_patch& patch) {
+// The scan of patch_line. Over several lines at once, a window that starts
+// right after a CR starts at the dropped byte of a line end and is no match;
+// the search text holds no CR (else nothing matches), so no other window
+// spans two lines.
+void patch_bytes(byte_span line, const prepared_patch& patch, bool several_lines) {
     const text_view search = patch.search;
     if (patch.changes_nothing || search.size > line.size) return;
     const text_view view = line.view();
@@ -155,10 +196,33 @@ void patch_line(byte_span line, const prepared_patch& patch) {
         }
         if (matched == search.size) {
             size_t start = position - search.size;
+            if (several_lines && start > 0 && line.data[start - 1] == carriage_return) {
+                matched = patch.fallback[matched - 1];
+                continue;
+            }
             copy_bytes(line.data + start, patch.patch);
             matched = patch.matched_after_patch;
             if (matched + 1 == search.size) position = patch_run(line, start, position, patch);
         }
+    }
+}
+
+}  // namespace
+
+void patch_line(byte_span line, const prepared_patch& patch) { patch_bytes(line, patch, false); }
+
+void patch_lines(byte_span lines, const prepared_patch& patch) {
+    if (!patch.patch_holds_line_end) {
+        patch_bytes(lines, patch, true);
+        return;
+    }
+    // A patch may write a CR into a line, so each line is found before any
+    // patch lands in it, and patched alone.
+    size_t start = 0;
+    while (start < lines.size) {
+        size_t end = start + find_line_stop(lines.view().from(start));
+        patch_bytes({lines.data + start, end - start}, patch, false);
+        start = end + 2;
     }
 }
 

@@ -28,6 +28,10 @@ void patch_line(byte_span line, text_view search, text_view replacement);
 // and last bytes could both fit, and follows the prefix table from there.
 void patch_line(byte_span line, const prepared_patch& patch);
 
+// patch_line on each of `lines`, laid out as in the input (each line, its CR,
+// then the byte after the CR made an LF), in one scan where it can be.
+void patch_lines(byte_span lines, const prepared_patch& patch);
+
 // What the pass keeps besides its files: a line that did not lie whole in
 // the input buffer, and the search text's table.
 struct pass_storage {

@@ -20,9 +20,13 @@ prepared_patch prepare_patch(text_view search, text_view replacement,
     prepared.search = search.slice(0, size);
     prepared.fallback = storage.fallback;
     prepared.patch = replacement.slice(0, size);
+    // No line holds a CR, so a search text with one never matches (a tail
+    // never gives one; the pass relies on it, scanning many lines at once).
     prepared.changes_nothing =
         prepared.patch.empty() ||
-        equal(prepared.patch, prepared.search.slice(0, prepared.patch.size));
+        equal(prepared.patch, prepared.search.slice(0, prepared.patch.size)) ||
+        find_byte(prepared.search, carriage_return) < prepared.search.size;
+    prepared.patch_holds_line_end = find_byte(prepared.patch, carriage_return) < prepared.patch.size;
     if (size == 0) return prepared;
 
     uint16_t* fallback = storage.fallback;

@@ -25,9 +25,13 @@ struct prepared_patch {
     // goes on from i + search.size with this many bytes matched, as if it
     // had started again at i + 1.
     size_t matched_after_patch = 0;
-    // True when no patch can change a byte: an empty search or patch, or a
-    // patch equal to the start of the search text.
+    // True when no patch can change a byte: an empty search or patch, a
+    // patch equal to the start of the search text, or a search text holding
+    // a CR, which no line does.
     bool changes_nothing = true;
+    // A patch holding a CR would make a CR inside a line, so lines laid out
+    // as in the input can no longer be told apart by their CRs.
+    bool patch_holds_line_end = false;
 };
 
 // `search` must fit in `storage` (a command tail's field always does).

@@ -80,6 +80,27 @@ INSTANTIATE_TEST_SUITE_P(
         pass_case{"line_too_long", "A\r\n" + long_line + "L\r\n", false, "A\r\n"}),
     [](const auto& info) { return info.param.name; });
 
+// Found by the fuzzer: lines are patched many at a time, and a search text
+// with a CR in it must not match across a line end.
+TEST(patch_file, never_matches_across_a_line_end) {
+    memory_platform system;
+    system.files["DATA.TXT"].bytes = "ZAXXXB\r\nZAXXXB\r\x02\r\n";
+    ASSERT_EQ(run_pass(system, "DATA.TXT", "AXXXB\r", "YYYYYYY"), status::ok);
+    EXPECT_EQ(system.files["temp.tf_"].bytes, "ZAXXXB\r\nZAXXXB\r\n\r\n");
+    system.files["DATA.TXT"].bytes = "AB\r\nAB\r\nCD\r\n";
+    ASSERT_EQ(run_pass(system, "DATA.TXT", "\nC", "XY"), status::ok);
+    EXPECT_EQ(system.files["temp.tf_"].bytes, "AB\r\nAB\r\nCD\r\n");
+}
+
+// Found by the fuzzer: a replacement with a CR writes one into the line, and
+// the next match right after it is still a match.
+TEST(patch_file, a_cr_written_into_a_line_does_not_end_it) {
+    memory_platform system;
+    system.files["DATA.TXT"].bytes = "ABAB\r\nABAB\r\n";
+    ASSERT_EQ(run_pass(system, "DATA.TXT", "AB", "X\r"), status::ok);
+    EXPECT_EQ(system.files["temp.tf_"].bytes, "X\rX\r\r\nX\rX\r\r\n");
+}
+
 TEST(patch_file, fails_before_reading_for_a_name_the_rules_refuse) {
     memory_platform system;
     system.files["A.B.C"].bytes = "A\r\n";
