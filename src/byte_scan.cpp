@@ -3,7 +3,7 @@
 namespace brimzel {
 namespace {
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(BRIMZEL_WORD_SCAN)
 
 // Sixteen bytes at a time, through the compiler's vector types.
 using chunk = char __attribute__((vector_size(16)));
@@ -48,18 +48,19 @@ inline constexpr chunk highs = ones * 0x80;                    // 0x8080...
     return value;
 }
 
-// The high bit of each byte equal to `pattern`; bits above the first such
-// byte may be wrong, the lowest one never is.
+inline constexpr chunk lows = ones * 0x7F;                      // 0x7F7F...
+
+// The high bit of each byte equal to `pattern`, and of no other: adding 7F
+// to the low seven bits of a byte never carries into the next one.
 [[nodiscard]] chunk equal_bytes(chunk value, chunk pattern) {
     chunk difference = value ^ pattern;
-    return (difference - ones) & ~difference & highs;
+    return ~(((difference & lows) + lows) | difference | lows);
 }
 
 [[nodiscard]] size_t first_marked_byte(chunk marks) {
     return static_cast<size_t>(__builtin_ctzll(static_cast<unsigned long long>(marks))) / 8;
 }
 
-// No byte before those dropped was marked, so no wrong bit rises from them.
 [[nodiscard]] chunk drop_first_bytes(chunk marks, size_t count) { return marks >> (count * 8); }
 
 #endif
@@ -69,6 +70,7 @@ inline constexpr chunk highs = ones * 0x80;                    // 0x8080...
 // byte is read past `end` - 1 + reach and none is tested one at a time.
 template <typename Marks>
 [[nodiscard]] size_t scan(size_t start, size_t end, Marks marks_at, size_t not_found) {
+    if (start >= end) return not_found;
     size_t index = start;
     for (; index + chunk_size <= end; index += chunk_size) {
         auto marks = marks_at(index);

@@ -47,6 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         patch_case{"OLD1", "OLD1", "", "OLD1"},             // empty replacement
         patch_case{"value=old1", "OLD1", "NEW2", "value=old1"},  // no case folding
         patch_case{"SAME SAME", "SAME", "SAME", "SAME SAME"},
+        // A candidate near the end that fails leaves the scan past the last
+        // place a match could start.
+        patch_case{"XXXXABXD", "ABCD", "1234", "XXXXABXD"},
+        patch_case{"XXXXXXXXXXXXXXXXXXXXABXD", "ABCD", "1234", "XXXXXXXXXXXXXXXXXXXXABXD"},
         patch_case{std::string("A\0\xff\nB", 5), std::string("\0\xff\n", 3), "XYZ",
                    "AXYZB"}),
     [](const auto& info) { return "line_" + std::to_string(info.index); });
