@@ -38,7 +38,6 @@ inline constexpr size_t chunk_size = sizeof(chunk);
 using chunk = size_t;
 inline constexpr size_t chunk_size = sizeof(chunk);
 inline constexpr chunk ones = static_cast<chunk>(-1) / 0xFF;  // 0x0101...
-inline constexpr chunk highs = ones * 0x80;                    // 0x8080...
 
 [[nodiscard]] chunk splat(uint8_t byte) { return ones * byte; }
 
