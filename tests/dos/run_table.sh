@@ -136,8 +136,7 @@ for name in "${!folder_of[@]}"; do
     sed -e "s|^::/$folder/||" -e 's|/$||' | while IFS= read -r path; do
       [ -d "$work/after/$folder/$path" ] && echo "$path/" || echo "$path"
     done | sort)
-  expected_tree=$(while IFS= read -r entry; do describe_entry "$entry"; done < <(list_entries "$case_after") |
-    tr 'a-z' 'A-Z' | sort)
+  expected_tree=$(expected_listing "$case_after" fold)
   [ "$actual_tree" = "$expected_tree" ] ||
     fail "files left: [$(echo $actual_tree)], expected [$(echo $expected_tree)]"
   while IFS= read -r entry; do

@@ -81,7 +81,7 @@ cmp -s "$work.console" "$work.expected" ||
   fail "console $(show_bytes "$work.console"), expected $(show_bytes "$work.expected")"
 [ -s "$work.stderr" ] && fail "wrote to standard error: $(cat "$work.stderr")"
 
-expected_tree=$(while IFS= read -r entry; do describe_entry "$entry"; done < <(list_entries "$case_after") | sort)
+expected_tree=$(expected_listing "$case_after")
 actual_tree=$(describe_tree)
 [ "$actual_tree" = "$expected_tree" ] ||
   fail "files left: [$(echo $actual_tree)], expected [$(echo $expected_tree)]"

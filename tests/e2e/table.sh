@@ -66,6 +66,13 @@ describe_entry() {  # describe_entry ENTRY
   esac
 }
 
+# The listing the "files after" column expects, sorted; with "fold", in
+# capitals, for platforms that compare names without case.
+expected_listing() {  # expected_listing COLUMN [fold]
+  while IFS= read -r entry; do describe_entry "$entry"; done < <(list_entries "$1") |
+    if [ "${2:-}" = fold ]; then tr 'a-z' 'A-Z'; else cat; fi | sort
+}
+
 show_bytes() {  # show_bytes FILE
   od -An -c "$1" | tr -s ' \n' ' ' | head -c 200
 }

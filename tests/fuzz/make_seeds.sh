@@ -6,8 +6,9 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e/table.sh"
 table=$here/../e2e/cases.tsv
-rm -rf "$here/seeds"
+# Seeds named finding_* came from the fuzzers' own findings and stay.
 mkdir -p "$here/seeds/command_tail" "$here/seeds/patch_pass"
+find "$here/seeds" -type f ! -name 'finding_*' -delete
 awk -F'\t' '/^[a-z0-9_]+\t/ { print $1 }' "$table" | while IFS= read -r name; do
   read_case "$table" "$name"
   tail_text=$(expand_repeats "$case_tail")

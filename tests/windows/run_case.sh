@@ -55,8 +55,7 @@ cmp -s "$meta/console" "$meta/expected" ||
 actual_tree=$(while read -r flags path; do
   [[ $flags == *D ]] && echo "$path/" || echo "$path"
 done <"$meta/case.listing" | tr 'a-z' 'A-Z' | sort)
-expected_tree=$(while IFS= read -r entry; do describe_entry "$entry"; done < <(list_entries "$case_after") |
-  tr 'a-z' 'A-Z' | sort)
+expected_tree=$(expected_listing "$case_after" fold)
 [ "$actual_tree" = "$expected_tree" ] ||
   fail "files left: [$(echo $actual_tree)], expected [$(echo $expected_tree)]"
 
