@@ -86,16 +86,6 @@ template <typename Marks>
 
 }  // namespace
 
-size_t find_byte_from(text_view text, size_t start, uint8_t byte) {
-    const chunk pattern = splat(byte);
-    auto marks_at = [&](size_t index) { return equal_bytes(load_chunk(text.data + index), pattern); };
-    size_t found = scan(start, text.size, marks_at, text.size);
-    if (found != static_cast<size_t>(-1)) return found;
-    size_t index = start;
-    while (index < text.size && text[index] != byte) ++index;
-    return index < text.size ? index : text.size;
-}
-
 size_t find_byte_pair_from(text_view text, size_t start, uint8_t first, size_t distance,
                            uint8_t last) {
     if (distance >= text.size) return text.size;

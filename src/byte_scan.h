@@ -6,9 +6,6 @@
 
 namespace brimzel {
 
-// The index of the first `byte` in `text` at or after `start`, else text.size.
-[[nodiscard]] size_t find_byte_from(text_view text, size_t start, uint8_t byte);
-
 // The first index i at or after `start` where text[i] is `first` and
 // text[i + distance] is `last`, else text.size: where a text that begins
 // with `first` and ends with `last`, distance + 1 bytes long, may start.

@@ -15,13 +15,6 @@ text_view view(const std::string& text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-size_t plain_find_byte_from(const std::string& text, size_t start, uint8_t byte) {
-    for (size_t i = start; i < text.size(); ++i) {
-        if (static_cast<uint8_t>(text[i]) == byte) return i;
-    }
-    return text.size();
-}
-
 size_t plain_find_pair_from(const std::string& text, size_t start, uint8_t first, size_t distance,
                             uint8_t last) {
     for (size_t i = start; i + distance < text.size(); ++i) {
@@ -57,7 +50,6 @@ TEST(byte_scan, agrees_with_a_byte_at_a_time) {
         uint8_t b = static_cast<uint8_t>(alphabet[next(static_cast<uint32_t>(alphabet.size()))]);
         size_t start = size == 0 ? 0 : next(static_cast<uint32_t>(size + 1));
         size_t distance = next(20);
-        ASSERT_EQ(find_byte_from(view(text), start, a), plain_find_byte_from(text, start, a));
         ASSERT_EQ(find_either_byte(view(text), a, b), plain_find_either(text, a, b));
         ASSERT_EQ(find_byte_pair_from(view(text), start, a, distance, b),
                   plain_find_pair_from(text, start, a, distance, b))
