@@ -1,5 +1,6 @@
-// Finding bytes a machine word at a time: the pass spends most of its time
-// looking for line ends and for the search text's first byte.
+// Finding bytes a chunk at a time (sixteen bytes where the machine has vector
+// registers, a word where it has not): the pass spends most of its time
+// looking for line ends and for where the search text may start.
 #pragma once
 
 #include "text.h"
