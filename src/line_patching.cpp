@@ -43,38 +43,6 @@ inline constexpr text_constant line_end{"\r\n"};
            unread[length + 1] != end_of_input;
 }
 
-// Takes the line find_whole_line found, leaving it where it lies.
-[[nodiscard]] status take_whole_line(input_file& input, size_t length, size_t longest,
-                                     byte_span& line) {
-    if (length > longest) return status::failed;
-    line = {input.unread().data, length};
-    input.take(length + 2);
-    return status::ok;
-}
-
-// Lines patched where they lie in the input buffer and not yet written.
-// With the byte after each CR made an LF, their bytes are the output's, so
-// they go out in one piece, without a copy; before the buffer is refilled
-// over them, they must.
-class pending_lines {
-public:
-    [[nodiscard]] status add(platform& system, output_file& output, byte_span bytes) {
-        if (size_ != 0 && start_ + size_ != bytes.data) BRIMZEL_TRY(write_out(system, output));
-        if (size_ == 0) start_ = bytes.data;
-        size_ += bytes.size;
-        return status::ok;
-    }
-    [[nodiscard]] status write_out(platform& system, output_file& output) {
-        size_t size = size_;
-        size_ = 0;
-        return size == 0 ? status::ok : output.write(system, {start_, size});
-    }
-
-private:
-    const uint8_t* start_ = nullptr;
-    size_t size_ = 0;
-};
-
 // How a run of whole lines in the buffer ended.
 enum class lines_end : uint8_t { need_more, input_ended, failed };
 
@@ -102,41 +70,38 @@ enum class lines_end : uint8_t { need_more, input_ended, failed };
     }
 }
 
+// Lines that lie whole in the input buffer are patched there, many at a
+// time, and written from there; a line that does not is read into storage.
 [[nodiscard]] status pass_lines(platform& system, pass_files& files, const run_fields& fields,
-                                pass_storage& storage, pending_lines& pending) {
+                                pass_storage& storage) {
     prepared_patch patch =
         prepare_patch(fields.search_text, fields.replacement_text, storage.patch_table);
+    bool at_end = false;
     while (true) {
-        // As many whole lines as the buffer holds, patched in one scan.
         byte_span unread = files.input.unread();
         size_t length = 0;
         lines_end end = walk_whole_lines(unread, sizeof storage.line, length);
         if (length > 0) {
             byte_span lines{unread.data, length};
             patch_lines(lines, patch);
-            BRIMZEL_TRY(pending.add(system, files.temporary, lines));
+            BRIMZEL_TRY(files.temporary.write(system, lines.view()));
             files.input.take(length);
         }
         if (end == lines_end::failed) return status::failed;
-        if (end == lines_end::input_ended) break;
-        BRIMZEL_TRY(pending.write_out(system, files.temporary));
-        // The next line, where it is not all in the buffer; never before the
-        // first line, which is always read.
-        if (length > 0 || !files.input.buffered().empty()) {
-            bool at_end = false;
+        if (end == lines_end::input_ended) return status::ok;
+        if (length > 0) {
             BRIMZEL_TRY(is_at_end(system, files.input, at_end));
-            if (at_end) break;
-            if (!files.input.buffered().empty() && find_whole_line(files.input, length)) continue;
+            if (at_end) return status::ok;
+            if (find_whole_line(files.input, length)) continue;
         }
+        // The first line, or one that runs past the end of the buffer.
         byte_span line;
         BRIMZEL_TRY(read_line(system, files.input, {storage.line, sizeof storage.line}, line));
         patch_line(line, patch);
         BRIMZEL_TRY(write_line(system, files.temporary, line.view()));
-        bool at_end = false;
         BRIMZEL_TRY(is_at_end(system, files.input, at_end));
-        if (at_end) break;
+        if (at_end) return status::ok;
     }
-    return pending.write_out(system, files.temporary);
 }
 
 }  // namespace
@@ -228,7 +193,12 @@ void patch_lines(byte_span lines, const prepared_patch& patch) {
 
 status read_line(platform& system, input_file& input, byte_span storage, byte_span& line) {
     size_t whole = 0;
-    if (find_whole_line(input, whole)) return take_whole_line(input, whole, storage.size, line);
+    if (find_whole_line(input, whole)) {
+        if (whole > storage.size) return status::failed;
+        line = {input.unread().data, whole};
+        input.take(whole + 2);
+        return status::ok;
+    }
     size_t length = 0;
     while (true) {
         if (input.buffered().empty()) {
@@ -267,12 +237,7 @@ status patch_file(platform& system, pass_files& files, const run_fields& fields,
                   pass_storage& storage) {
     BRIMZEL_TRY(open_named_file(system, files.input, fields.file_name));
     BRIMZEL_TRY(files.temporary.open(system, temporary_file_name, files.input.handle()));
-    // The lines before a failure still reach "temp.tf_".
-    pending_lines pending;
-    if (pass_lines(system, files, fields, storage, pending) != status::ok) {
-        (void)pending.write_out(system, files.temporary);
-        return status::failed;
-    }
+    BRIMZEL_TRY(pass_lines(system, files, fields, storage));
     BRIMZEL_TRY(files.input.close(system));
     return files.temporary.close(system, true);
 }
