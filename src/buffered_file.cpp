@@ -42,8 +42,12 @@ status output_file::write_out(platform& system) {
 }
 
 status output_file::write(platform& system, text_view bytes) {
-    // A large piece goes out as it is rather than through the buffer.
-    if (count_ == 0 && bytes.size >= sizeof buffer_ / 2) return system.write(handle_, bytes);
+    // A large piece goes out as it is, after what is buffered, rather than
+    // through the buffer.
+    if (bytes.size >= sizeof buffer_ / 2) {
+        if (count_ != 0) BRIMZEL_TRY(write_out(system));
+        return system.write(handle_, bytes);
+    }
     while (!bytes.empty()) {
         size_t room = sizeof buffer_ - count_;
         text_view part = bytes.slice(0, room);
