@@ -16,9 +16,8 @@ public:
     // The next byte, without taking it; `at_end` when the file has no more.
     [[nodiscard]] status peek(platform& system, uint8_t& byte, bool& at_end);
 
-    // The bytes buffered and not yet taken; empty only at the physical end
-    // once fill() has been called.
-    [[nodiscard]] text_view buffered() const { return {buffer_ + start_, count_ - start_}; }
+    // The bytes buffered and not yet taken, which the caller may change in
+    // place; empty only at the physical end once fill() has been called.
     [[nodiscard]] byte_span unread() { return {buffer_ + start_, count_ - start_}; }
     void take(size_t count) { start_ += count; }
     [[nodiscard]] status fill(platform& system);

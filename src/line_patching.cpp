@@ -37,85 +37,11 @@ inline constexpr text_constant line_end{"\r\n"};
 // The length of the next line when it, its CR and the byte after the CR all
 // lie in the unread part of the buffer; else none.
 [[nodiscard]] bool find_whole_line(input_file& input, size_t& length) {
-    text_view unread = input.buffered();
+    text_view unread = input.unread().view();
     length = find_line_stop(unread);
     return length + 1 < unread.size && unread[length] == carriage_return &&
            unread[length + 1] != end_of_input;
 }
-
-// How a run of whole lines in the buffer ended.
-enum class lines_end : uint8_t { need_more, input_ended, failed };
-
-// Walks the whole lines at the start of `unread`: each one, its CR and the
-// byte after it all in the buffer. That byte is made an LF, so the run's
-// bytes are the output's. Stops before a line that is not all there, after
-// a line followed by the end-of-input byte, or at a line that fails (too
-// long, or ended by the end-of-input byte); `length` is the run's size.
-[[nodiscard]] lines_end walk_whole_lines(byte_span unread, size_t longest, size_t& length) {
-    size_t position = 0;
-    while (true) {
-        length = position;
-        text_view rest = unread.view().from(position);
-        size_t stop = find_line_stop(rest);
-        if (stop + 1 >= rest.size) return lines_end::need_more;
-        if (rest[stop] == end_of_input || rest[stop + 1] == end_of_input || stop > longest) {
-            return lines_end::failed;
-        }
-        unread.data[position + stop + 1] = line_feed;
-        position += stop + 2;
-        if (position < unread.size && unread.data[position] == end_of_input) {
-            length = position;
-            return lines_end::input_ended;
-        }
-    }
-}
-
-// Lines that lie whole in the input buffer are patched there, many at a
-// time, and written from there; a line that does not is read into storage.
-[[nodiscard]] status pass_lines(platform& system, pass_files& files, const run_fields& fields,
-                                pass_storage& storage) {
-    prepared_patch patch =
-        prepare_patch(fields.search_text, fields.replacement_text, storage.patch_table);
-    bool at_end = false;
-    while (true) {
-        byte_span unread = files.input.unread();
-        size_t length = 0;
-        lines_end end = walk_whole_lines(unread, sizeof storage.line, length);
-        if (length > 0) {
-            byte_span lines{unread.data, length};
-            patch_lines(lines, patch);
-            BRIMZEL_TRY(files.temporary.write(system, lines.view()));
-            files.input.take(length);
-        }
-        if (end == lines_end::failed) return status::failed;
-        if (end == lines_end::input_ended) return status::ok;
-        if (length > 0) {
-            BRIMZEL_TRY(is_at_end(system, files.input, at_end));
-            if (at_end) return status::ok;
-            if (find_whole_line(files.input, length)) continue;
-        }
-        // The first line, or one that runs past the end of the buffer.
-        byte_span line;
-        BRIMZEL_TRY(read_line(system, files.input, {storage.line, sizeof storage.line}, line));
-        patch_line(line, patch);
-        BRIMZEL_TRY(write_line(system, files.temporary, line.view()));
-        BRIMZEL_TRY(is_at_end(system, files.input, at_end));
-        if (at_end) return status::ok;
-    }
-}
-
-}  // namespace
-
-void patch_line(byte_span line, text_view search, text_view replacement) {
-    size_t copied = search.size < replacement.size ? search.size : replacement.size;
-    if (copied == 0 || search.size > line.size) return;
-    text_view patch = replacement.slice(0, copied);
-    for (size_t position = 0; position + search.size <= line.size; ++position) {
-        if (matches_at(line.view(), position, search)) copy_bytes(line.data + position, patch);
-    }
-}
-
-namespace {
 
 // After a match at `start`, when a patched window still matches all but the
 // last byte of the search text, every further byte equal to that last byte
@@ -172,7 +98,80 @@ void patch_bytes(byte_span line, const prepared_patch& patch, bool several_lines
     }
 }
 
+// How a run of whole lines in the buffer ended.
+enum class lines_end : uint8_t { need_more, input_ended, failed };
+
+// Walks the whole lines at the start of `unread`: each one, its CR and the
+// byte after it all in the buffer. That byte is made an LF, so the run's
+// bytes are the output's. Stops before a line that is not all there, after
+// a line followed by the end-of-input byte, or at a line that fails (too
+// long, or ended by the end-of-input byte); `length` is the run's size.
+[[nodiscard]] lines_end walk_whole_lines(byte_span unread, size_t longest, size_t& length) {
+    size_t position = 0;
+    while (true) {
+        length = position;
+        text_view rest = unread.view().from(position);
+        size_t stop = find_line_stop(rest);
+        if (stop + 1 >= rest.size) return lines_end::need_more;
+        if (rest[stop] == end_of_input || rest[stop + 1] == end_of_input || stop > longest) {
+            return lines_end::failed;
+        }
+        unread.data[position + stop + 1] = line_feed;
+        position += stop + 2;
+        if (position < unread.size && unread.data[position] == end_of_input) {
+            length = position;
+            return lines_end::input_ended;
+        }
+    }
+}
+
+// Lines that lie whole in the input buffer are patched there, many at a
+// time, and written from there; a line that does not is read into storage.
+[[nodiscard]] status pass_lines(platform& system, pass_files& files, const run_fields& fields,
+                                pass_storage& storage) {
+    prepared_patch patch =
+        prepare_patch(fields.search_text, fields.replacement_text, storage.patch_table);
+    bool at_end = false;
+    while (true) {
+        byte_span unread = files.input.unread();
+        size_t length = 0;
+        lines_end end = walk_whole_lines(unread, sizeof storage.line, length);
+        if (length > 0) {
+            byte_span lines{unread.data, length};
+            patch_lines(lines, patch);
+            BRIMZEL_TRY(files.temporary.write(system, lines.view()));
+            files.input.take(length);
+        }
+        if (end == lines_end::failed) return status::failed;
+        if (end == lines_end::input_ended) return status::ok;
+        if (length > 0) {
+            // The end test after the run's last line; the next walk takes
+            // what the buffer holds now.
+            BRIMZEL_TRY(is_at_end(system, files.input, at_end));
+            if (at_end) return status::ok;
+            continue;
+        }
+        // The first line, or one that runs past the end of the buffer.
+        byte_span line;
+        BRIMZEL_TRY(read_line(system, files.input, {storage.line, sizeof storage.line}, line));
+        patch_line(line, patch);
+        BRIMZEL_TRY(write_line(system, files.temporary, line.view()));
+        BRIMZEL_TRY(is_at_end(system, files.input, at_end));
+        if (at_end) return status::ok;
+    }
+}
+
 }  // namespace
+
+
+void patch_line(byte_span line, text_view search, text_view replacement) {
+    size_t copied = search.size < replacement.size ? search.size : replacement.size;
+    if (copied == 0 || search.size > line.size) return;
+    text_view patch = replacement.slice(0, copied);
+    for (size_t position = 0; position + search.size <= line.size; ++position) {
+        if (matches_at(line.view(), position, search)) copy_bytes(line.data + position, patch);
+    }
+}
 
 void patch_line(byte_span line, const prepared_patch& patch) { patch_bytes(line, patch, false); }
 
@@ -201,11 +200,11 @@ status read_line(platform& system, input_file& input, byte_span storage, byte_sp
     }
     size_t length = 0;
     while (true) {
-        if (input.buffered().empty()) {
+        if (input.unread().view().empty()) {
             BRIMZEL_TRY(input.fill(system));
-            if (input.buffered().empty()) return status::failed;
+            if (input.unread().view().empty()) return status::failed;
         }
-        text_view bytes = input.buffered();
+        text_view bytes = input.unread().view();
         size_t stop = find_line_stop(bytes);
         if (stop > storage.size - length) return status::failed;
         copy_bytes(storage.data + length, bytes.slice(0, stop));
