@@ -136,20 +136,17 @@ for name in "${!folder_of[@]}"; do
     sed -e "s|^::/$folder/||" -e 's|/$||' | while IFS= read -r path; do
       [ -d "$work/after/$folder/$path" ] && echo "$path/" || echo "$path"
     done | sort)
-  expected_tree=$(expected_listing "$case_after" fold)
-  [ "$actual_tree" = "$expected_tree" ] ||
-    fail "files left: [$(echo $actual_tree)], expected [$(echo $expected_tree)]"
+  listing_matches=yes
+  check_listing "$actual_tree" "$case_after" fold || listing_matches=no
   while IFS= read -r entry; do
     parse_entry "$entry"
     [ "$entry_kind" = file ] || continue
     path=$work/after/$folder/$(image_path "$entry_name")
     if [ ! -f "$path" ]; then
-      [ "$actual_tree" = "$expected_tree" ] && fail "$entry_name could not be read back from the image"
+      [ "$listing_matches" = yes ] && fail "$entry_name could not be read back from the image"
       continue
     fi
-    printf '%b' "$entry_content" >"$work/expected"
-    cmp -s "$path" "$work/expected" ||
-      fail "$entry_name holds $(show_bytes "$path"), expected $(show_bytes "$work/expected")"
+    check_bytes "$entry_name" "$path" "$entry_content"
     attributes=$(mattrib -i "$image" "::/$folder/$(image_path "$entry_name")" | cut -c1-10)
     for flag in readonly hidden system; do
       letter=$(case $flag in readonly) echo R ;; hidden) echo H ;; system) echo S ;; esac)
@@ -165,9 +162,7 @@ for name in "${!folder_of[@]}"; do
   read -r status before after <<<"$report"
   [ "${status:-none}" = "$case_status" ] || fail "exit status ${status:-none}, expected $case_status"
   [ "${after:-}" = 1 ] || fail "break checking was ${after:-unknown} after the run, not the user's 1"
-  printf '%b' "${case_console/#-/}" >"$work/expected"
-  cmp -s "$work/c/OUT/$number.CON" "$work/expected" ||
-    fail "console $(show_bytes "$work/c/OUT/$number.CON"), expected $(show_bytes "$work/expected")"
+  check_bytes console "$work/c/OUT/$number.CON" "${case_console/#-/}"
 
   if [ ${#verdict[@]} -eq 0 ]; then
     echo "ok $name" >"$work/verdicts/$name"

@@ -38,9 +38,7 @@ check_entry() {
   parse_entry "$1"
   local path=$work/$entry_name mode
   [ "$entry_kind" = file ] && [ -f "$path" ] || return 0
-  printf '%b' "$entry_content" >"$work.expected"
-  cmp -s "$path" "$work.expected" ||
-    fail "$entry_name holds $(show_bytes "$path"), expected $(show_bytes "$work.expected")"
+  check_bytes "$entry_name" "$path" "$entry_content"
   mode=$(stat -c %a "$path")
   for flag in $entry_flags; do
     case $flag in
@@ -76,15 +74,10 @@ read -ra runner <<<"${BRIMZEL_RUNNER:-}"
 status=$?
 
 [ "$status" = "$case_status" ] || fail "exit status $status, expected $case_status"
-printf '%b' "${case_console/#-/}" >"$work.expected"
-cmp -s "$work.console" "$work.expected" ||
-  fail "console $(show_bytes "$work.console"), expected $(show_bytes "$work.expected")"
+check_bytes console "$work.console" "${case_console/#-/}"
 [ -s "$work.stderr" ] && fail "wrote to standard error: $(cat "$work.stderr")"
 
-expected_tree=$(expected_listing "$case_after")
-actual_tree=$(describe_tree)
-[ "$actual_tree" = "$expected_tree" ] ||
-  fail "files left: [$(echo $actual_tree)], expected [$(echo $expected_tree)]"
+check_listing "$(describe_tree)" "$case_after"
 while IFS= read -r entry; do check_entry "$entry"; done < <(list_entries "$case_after")
 
 [ "$failures" = 0 ] && echo "ok $case_name"

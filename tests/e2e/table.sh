@@ -77,6 +77,26 @@ show_bytes() {  # show_bytes FILE
   od -An -c "$1" | tr -s ' \n' ' ' | head -c 200
 }
 
+# The checks every runner makes, reporting through the runner's own fail.
+
+# FILE must hold CONTENT, escapes decoded; WHAT names it in the report.
+check_bytes() {  # check_bytes WHAT FILE CONTENT
+  local expected
+  expected=$(mktemp) || { fail "no temporary file for comparing $1"; return 1; }
+  printf '%b' "$3" >"$expected"
+  cmp -s "$2" "$expected" || fail "$1 holds $(show_bytes "$2"), expected $(show_bytes "$expected")"
+  rm -f "$expected"
+}
+
+# ACTUAL, a sorted listing, must be what the "files after" column expects.
+check_listing() {  # check_listing ACTUAL COLUMN [fold]
+  local expected
+  expected=$(expected_listing "$2" "${3:-}")
+  [ "$1" = "$expected" ] && return 0
+  fail "files left: [$(echo $1)], expected [$(echo $expected)]"
+  return 1
+}
+
 # The names of the cases a platform runs, one a line.
 cases_for() {  # cases_for TABLE PLATFORM
   awk -F'\t' -v platform="$2" '/^[a-z0-9_]+\t/ {

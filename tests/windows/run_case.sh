@@ -47,17 +47,13 @@ base=$(winepath -w "$meta/case" 2>/dev/null)
 
 status=$(tr -d '\r\n' <"$meta/case.status" 2>/dev/null)
 [ "$status" = "$case_status" ] || fail "exit status ${status:-none}, expected $case_status"
-printf '%b' "${case_console/#-/}" >"$meta/expected"
-cmp -s "$meta/console" "$meta/expected" ||
-  fail "console $(show_bytes "$meta/console"), expected $(show_bytes "$meta/expected")"
+check_bytes console "$meta/console" "${case_console/#-/}"
 
 # The listing: "RHSD name", folders marked D.
 actual_tree=$(while read -r flags path; do
   [[ $flags == *D ]] && echo "$path/" || echo "$path"
 done <"$meta/case.listing" | tr 'a-z' 'A-Z' | sort)
-expected_tree=$(expected_listing "$case_after" fold)
-[ "$actual_tree" = "$expected_tree" ] ||
-  fail "files left: [$(echo $actual_tree)], expected [$(echo $expected_tree)]"
+check_listing "$actual_tree" "$case_after" fold
 
 while IFS= read -r entry; do
   parse_entry "$entry"
@@ -65,9 +61,7 @@ while IFS= read -r entry; do
   listed=$(awk -v name="$(tr 'a-z' 'A-Z' <<<"$entry_name")" 'toupper($2) == name { print $1 " " $2 }' "$meta/case.listing")
   [ -n "$listed" ] || continue
   path=$work/${listed#* }
-  printf '%b' "$entry_content" >"$meta/expected"
-  cmp -s "$path" "$meta/expected" ||
-    fail "$entry_name holds $(show_bytes "$path"), expected $(show_bytes "$meta/expected")"
+  check_bytes "$entry_name" "$path" "$entry_content"
   wanted=$(attributes_of)
   [ "${listed:0:3}" = "$wanted" ] || fail "$entry_name has attributes ${listed:0:3}, expected $wanted"
 done < <(list_entries "$case_after")

@@ -59,14 +59,15 @@ namespace {
 }
 
 // The kernel copies without the bytes coming up to the program where it can
-// (copy_file_range); where it cannot, before anything was copied that way,
-// the bytes go through `buffer`.
+// (copy_file_range); where the file systems do not allow that, the rest of
+// the file goes through `buffer`. Both go on from the files' offsets.
 [[nodiscard]] status copy_some(int from, int to, byte_span buffer, bool& in_kernel,
                                size_t& count) {
+    constexpr size_t kernel_copy_size = 4 << 20;
     if (in_kernel) {
         ssize_t copied;
         do {
-            copied = copy_file_range(from, nullptr, to, nullptr, buffer.size * 64, 0);
+            copied = copy_file_range(from, nullptr, to, nullptr, kernel_copy_size, 0);
         } while (copied < 0 && errno == EINTR);
         if (copied >= 0) {
             count = static_cast<size_t>(copied);
