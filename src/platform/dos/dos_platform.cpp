@@ -1,5 +1,6 @@
 #include "dos_platform.h"
 
+#include "../asciz.h"
 #include "dos_calls.h"
 #include "environment_block.h"
 
@@ -27,20 +28,6 @@ inline constexpr size_t found_size_offset = 0x1A;
 uint8_t environment_copy[4096];
 
 [[nodiscard]] status to_status(bool failed) { return failed ? status::failed : status::ok; }
-
-// A name as DOS takes it: NUL-terminated, and so holding no NUL.
-[[nodiscard]] status to_asciz(text_view name, char (&out)[path_capacity]) {
-    if (name.size >= path_capacity || find_byte(name, 0) < name.size) return status::failed;
-    for (size_t i = 0; i < name.size; ++i) out[i] = static_cast<char>(name[i]);
-    out[name.size] = '\0';
-    return status::ok;
-}
-
-[[nodiscard]] size_t asciz_size(const char* text) {
-    size_t size = 0;
-    while (text[size] != '\0') ++size;
-    return size;
-}
 
 [[nodiscard]] bool same_asciz(const char* a, const char* b) {
     size_t i = 0;
@@ -243,7 +230,7 @@ const char* dos_platform::command_interpreter() {
 
 status dos_platform::find_command_interpreter() {
     const char* interpreter = command_interpreter();
-    return find_normal_file({reinterpret_cast<const uint8_t*>(interpreter), asciz_size(interpreter)},
+    return find_normal_file(view_of_asciz(interpreter),
                             normal_files | read_only_attribute | hidden_and_system_files);
 }
 

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "../asciz.h"
 #include "path_text.h"
 
 namespace brimzel::posix {
@@ -37,10 +38,6 @@ private:
     return component.empty() || equal(component, literal(".")) || equal(component, literal(".."));
 }
 
-[[nodiscard]] text_view entry_name(const dirent* entry) {
-    return {reinterpret_cast<const uint8_t*>(entry->d_name), strlen(entry->d_name)};
-}
-
 // Appends to `path`, which holds the directory so far, the entry that
 // `component` names in it.
 [[nodiscard]] status append_matching_entry(path_builder& path, text_view component) {
@@ -55,7 +52,7 @@ private:
     char match[256];
     size_t matches = 0;
     while (const dirent* entry = readdir(directory)) {
-        text_view candidate = entry_name(entry);
+        text_view candidate = view_of_asciz(entry->d_name);
         if (!equal_ignoring_case(candidate, component)) continue;
         if (++matches > 1) break;
         memcpy(match, entry->d_name, candidate.size + 1);

@@ -1,16 +1,12 @@
 #include "path_text.h"
 
+#include "../asciz.h"
+
 namespace brimzel::posix {
 namespace {
 
 [[nodiscard]] uint8_t fold_case(uint8_t byte) {
     return (byte >= 'a' && byte <= 'z') ? static_cast<uint8_t>(byte - 0x20) : byte;
-}
-
-[[nodiscard]] size_t string_size(const char* text) {
-    size_t size = 0;
-    while (text[size] != '\0') ++size;
-    return size;
 }
 
 // Full paths are counted, never built: a stack of component sizes is all
@@ -59,7 +55,7 @@ status join_arguments(int count, const char* const* arguments, byte_span storage
                       text_view& tail) {
     size_t size = 0;
     for (int i = 1; i < count; ++i) {
-        text_view argument{reinterpret_cast<const uint8_t*>(arguments[i]), string_size(arguments[i])};
+        text_view argument = view_of_asciz(arguments[i]);
         size_t needed = argument.size + (i > 1 ? 1 : 0);
         if (needed > storage.size - size) return status::failed;
         if (i > 1) storage.data[size++] = blank;

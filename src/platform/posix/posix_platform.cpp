@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../asciz.h"
 #include "name_resolution.h"
 #include "path_text.h"
 
@@ -116,7 +117,7 @@ status posix_platform::read_command_tail(text_view& tail) {
 status posix_platform::measure_full_path(text_view name, size_t& length) {
     char directory[path_capacity];
     if (getcwd(directory, sizeof directory) == nullptr) return status::failed;
-    length = full_path_size({reinterpret_cast<const uint8_t*>(directory), strlen(directory)}, name);
+    length = full_path_size(view_of_asciz(directory), name);
     return status::ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "../asciz.h"
 #include "command_line.h"
 
 namespace brimzel::windows {
@@ -17,14 +18,6 @@ namespace {
 }
 
 [[nodiscard]] status to_status(bool worked) { return worked ? status::ok : status::failed; }
-
-// A name as Win32 takes it: NUL-terminated, and so holding no NUL.
-[[nodiscard]] status to_asciz(text_view name, char (&out)[path_capacity]) {
-    if (name.size >= path_capacity || find_byte(name, 0) < name.size) return status::failed;
-    copy_bytes(reinterpret_cast<uint8_t*>(out), name);
-    out[name.size] = '\0';
-    return status::ok;
-}
 
 [[nodiscard]] bool same_file(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION first;
@@ -59,10 +52,7 @@ char second_name_buffer[path_capacity];
 }  // namespace
 
 status windows_platform::read_command_tail(text_view& tail) {
-    const char* line = GetCommandLineA();
-    size_t size = 0;
-    while (line[size] != '\0') ++size;
-    tail = command_tail_of({reinterpret_cast<const uint8_t*>(line), size});
+    tail = command_tail_of(view_of_asciz(GetCommandLineA()));
     return status::ok;
 }
 
@@ -150,8 +140,7 @@ status windows_platform::delete_file(text_view name) {
                              FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
     if ((found.dwFileAttributes & not_normal) != 0) return status::failed;
     size_t directory = directory_part(name_buffer);
-    size_t spelling = 0;
-    while (found.cFileName[spelling] != '\0') ++spelling;
+    size_t spelling = asciz_size(found.cFileName);
     if (directory + spelling >= sizeof deleted_as_) return status::failed;
     copy_bytes(reinterpret_cast<uint8_t*>(deleted_as_), {reinterpret_cast<uint8_t*>(name_buffer), directory});
     copy_bytes(reinterpret_cast<uint8_t*>(deleted_as_ + directory),
