@@ -104,54 +104,6 @@ TEST(fault_injection, every_failing_operation_leaves_the_text_whole) {
     std::printf("a whole run makes %zu operations; each failed once in turn\n", operation - 1);
 }
 
-// Raises SIGINT inside each step of the replacing stage, as a user pressing
-// the interrupt key at that moment would.
-class interrupting_platform final : public platform {
-public:
-    explicit interrupting_platform(platform& inner) : inner_(inner) {}
-    size_t interrupts = 0;
-
-    status read_command_tail(text_view& tail) override { return inner_.read_command_tail(tail); }
-    status measure_full_path(text_view name, size_t& length) override {
-        return inner_.measure_full_path(name, length);
-    }
-    status open_for_reading(text_view name, file_handle& file) override {
-        return inner_.open_for_reading(name, file);
-    }
-    status open_for_writing(text_view name, file_handle other, file_handle& file) override {
-        return inner_.open_for_writing(name, other, file);
-    }
-    status read(file_handle file, byte_span into, size_t& count) override {
-        return inner_.read(file, into, count);
-    }
-    status write(file_handle file, text_view bytes) override { return inner_.write(file, bytes); }
-    status commit(file_handle file) override { return inner_.commit(file); }
-    status close(file_handle file) override { return inner_.close(file); }
-    status delete_file(text_view name) override {
-        interrupt();
-        return inner_.delete_file(name);
-    }
-    status measure_file(text_view name, uint64_t& size) override {
-        interrupt();
-        return inner_.measure_file(name, size);
-    }
-    status find_command_interpreter() override { return inner_.find_command_interpreter(); }
-    status run_copy_command(const copy_command& command) override {
-        interrupt();
-        return inner_.run_copy_command(command);
-    }
-    void write_console(text_view bytes) override { inner_.write_console(bytes); }
-    void hold_interrupts() override { inner_.hold_interrupts(); }
-    void release_interrupts() override { inner_.release_interrupts(); }
-
-private:
-    void interrupt() {
-        ++interrupts;
-        raise(SIGINT);
-    }
-    platform& inner_;
-};
-
 TEST(interrupt_key, cannot_stop_the_replacing_stage) {
     struct sigaction before = {};
     ASSERT_EQ(sigaction(SIGINT, nullptr, &before), 0);
@@ -160,12 +112,22 @@ TEST(interrupt_key, cannot_stop_the_replacing_stage) {
     write_file("data.txt", many_lines("OLD1"));
     const char* arguments[] = {"brimzel", "data.txt", "old1", "new2"};
     auto real = std::make_unique<posix::posix_platform>(4, arguments);
-    interrupting_platform system(*real);
+    // SIGINT inside each step of the replacing stage, as a user pressing the
+    // interrupt key at that moment would.
+    testing::failing_platform system(*real, 0);
+    size_t interrupts = 0;
+    system.before = [&interrupts](const std::string& operation) {
+        if (operation == "delete_file" || operation == "run_copy_command" ||
+            operation == "measure_file") {
+            ++interrupts;
+            raise(SIGINT);
+        }
+    };
 
     // Had any SIGINT got through, the default action would have ended this
     // test's process here.
     EXPECT_EQ(run_patcher(system), 0);
-    EXPECT_EQ(system.interrupts, 5u);
+    EXPECT_EQ(interrupts, 5u);
     EXPECT_EQ(read_file("data.txt"), many_lines("NEW2"));
     EXPECT_FALSE(fs::exists("temp.tf_"));
     struct sigaction after = {};

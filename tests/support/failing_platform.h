@@ -1,7 +1,10 @@
-// Wraps a platform and fails its Nth fallible operation, counting from 1, so
-// that a test can try a failure at every point a run reaches.
+// Wraps a platform and fails its Nth fallible operation, counting from 1 (0:
+// none), so that a test can try a failure at every point a run reaches; and
+// calls `before` with each operation's name, for what a test must do at
+// such a moment.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
@@ -14,42 +17,46 @@ public:
         : inner_(inner), failing_operation_(failing_operation) {}
 
     [[nodiscard]] size_t operations() const { return operations_; }
-    [[nodiscard]] bool failed_one() const { return operations_ >= failing_operation_; }
+    [[nodiscard]] bool failed_one() const {
+        return failing_operation_ != 0 && operations_ >= failing_operation_;
+    }
     std::string console;
+    std::function<void(const std::string& operation)> before = [](const std::string&) {};
 
     status read_command_tail(text_view& tail) override {
-        return attempt([&] { return inner_.read_command_tail(tail); });
+        return attempt("read_command_tail", [&] { return inner_.read_command_tail(tail); });
     }
     status measure_full_path(text_view name, size_t& length) override {
-        return attempt([&] { return inner_.measure_full_path(name, length); });
+        return attempt("measure_full_path", [&] { return inner_.measure_full_path(name, length); });
     }
     status open_for_reading(text_view name, file_handle& file) override {
-        return attempt([&] { return inner_.open_for_reading(name, file); });
+        return attempt("open_for_reading", [&] { return inner_.open_for_reading(name, file); });
     }
     status open_for_writing(text_view name, file_handle other, file_handle& file) override {
-        return attempt([&] { return inner_.open_for_writing(name, other, file); });
+        return attempt("open_for_writing", [&] { return inner_.open_for_writing(name, other, file); });
     }
     status read(file_handle file, byte_span into, size_t& count) override {
-        return attempt([&] { return inner_.read(file, into, count); });
+        return attempt("read", [&] { return inner_.read(file, into, count); });
     }
     status write(file_handle file, text_view bytes) override {
-        return attempt([&] { return inner_.write(file, bytes); });
+        return attempt("write", [&] { return inner_.write(file, bytes); });
     }
-    status commit(file_handle file) override { return attempt([&] { return inner_.commit(file); }); }
+    status commit(file_handle file) override { return attempt("commit", [&] { return inner_.commit(file); }); }
     status close(file_handle file) override {
         // The real close always happens: a failed close leaves no handle open.
+        before("close");
         status closed = inner_.close(file);
         return is_failing() ? status::failed : closed;
     }
-    status delete_file(text_view name) override { return attempt([&] { return inner_.delete_file(name); }); }
+    status delete_file(text_view name) override { return attempt("delete_file", [&] { return inner_.delete_file(name); }); }
     status measure_file(text_view name, uint64_t& size) override {
-        return attempt([&] { return inner_.measure_file(name, size); });
+        return attempt("measure_file", [&] { return inner_.measure_file(name, size); });
     }
     status find_command_interpreter() override {
-        return attempt([&] { return inner_.find_command_interpreter(); });
+        return attempt("find_command_interpreter", [&] { return inner_.find_command_interpreter(); });
     }
     status run_copy_command(const copy_command& command) override {
-        return attempt([&] { return inner_.run_copy_command(command); });
+        return attempt("run_copy_command", [&] { return inner_.run_copy_command(command); });
     }
     // Kept, not shown: the test reads what the user would have seen.
     void write_console(text_view bytes) override {
@@ -64,7 +71,8 @@ private:
     // The failing operation is not carried out at all: nothing it would have
     // done may happen.
     template <typename Operation>
-    status attempt(Operation operation) {
+    status attempt(const std::string& name, Operation operation) {
+        before(name);
         if (is_failing()) return status::failed;
         return operation();
     }
