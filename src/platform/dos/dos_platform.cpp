@@ -65,8 +65,8 @@ void dos_platform::start(uint8_t user_break_setting) {
     // The prefix sits at offset 0, where a C++ pointer may not point.
     uint8_t psp[0x100];
     brimzel_copy_far(program_segment(), 0, psp, sizeof psp);
-    environment_segment_ = static_cast<uint16_t>(psp[environment_segment_offset] |
-                                                 psp[environment_segment_offset + 1] << 8);
+    choose_command_interpreter(static_cast<uint16_t>(psp[environment_segment_offset] |
+                                                     psp[environment_segment_offset + 1] << 8));
     size_t length = psp[tail_length_offset];
     if (length > sizeof tail_) length = sizeof tail_;
     tail_size_ = 0;
@@ -215,9 +215,10 @@ status dos_platform::measure_file(text_view name, uint64_t& size) {
     return status::ok;
 }
 
-// The program named by the first "COMSPEC=" entry, else \COMMAND.COM.
-const char* dos_platform::command_interpreter() {
-    brimzel_copy_far(environment_segment_, 0, environment_copy, sizeof environment_copy - 1);
+// The program named by the first "COMSPEC=" entry, else \COMMAND.COM; the
+// environment is read once, at the start.
+void dos_platform::choose_command_interpreter(uint16_t environment_segment) {
+    brimzel_copy_far(environment_segment, 0, environment_copy, sizeof environment_copy - 1);
     environment_copy[sizeof environment_copy - 1] = 0;
     text_view value;
     if (!find_environment_entry({environment_copy, sizeof environment_copy}, literal("COMSPEC="),
@@ -225,12 +226,10 @@ const char* dos_platform::command_interpreter() {
         to_asciz(value, interpreter_.bytes) != status::ok) {
         (void)to_asciz(literal("\\COMMAND.COM"), interpreter_.bytes);
     }
-    return interpreter_.bytes;
 }
 
 status dos_platform::find_command_interpreter() {
-    const char* interpreter = command_interpreter();
-    return find_normal_file(view_of_asciz(interpreter),
+    return find_normal_file(view_of_asciz(interpreter_.bytes),
                             normal_files | read_only_attribute | hidden_and_system_files);
 }
 
@@ -262,11 +261,10 @@ status dos_platform::run_copy_command(const copy_command& command) {
                                segment,
                                static_cast<uint16_t>(second_file_control_block),
                                segment};
-    const char* interpreter = command_interpreter();
     uint32_t available = 0;
     if (!resize_program_block(0x1000, available)) return status::failed;
     (void)exchange_break_setting(user_break_setting_);
-    uint32_t error = brimzel_dos_exec(interpreter, &parameters);
+    uint32_t error = brimzel_dos_exec(interpreter_.bytes, &parameters);
     (void)exchange_break_setting(0);
     if (!resize_program_block(0xFFFF, available)) (void)resize_program_block(available, available);
     return to_status(error != 0);

@@ -39,12 +39,11 @@ private:
     };
 
     [[nodiscard]] status find_normal_file(text_view name, uint8_t attributes);
-    [[nodiscard]] const char* command_interpreter();
+    void choose_command_interpreter(uint16_t environment_segment);
 
     uint8_t tail_[127] = {};
     size_t tail_size_ = 0;
     uint8_t user_break_setting_ = 0;
-    uint16_t environment_segment_ = 0;
     // The file open for reading, by its full path, for the same-file check.
     int32_t reading_handle_ = -1;
     path reading_path_;
