@@ -139,13 +139,12 @@ status windows_platform::delete_file(text_view name) {
     const DWORD not_normal = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                              FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
     if ((found.dwFileAttributes & not_normal) != 0) return status::failed;
+    // Remembered as the name's folder part with the entry's own spelling.
     size_t directory = directory_part(name_buffer);
-    size_t spelling = asciz_size(found.cFileName);
-    if (directory + spelling >= sizeof deleted_as_) return status::failed;
-    copy_bytes(reinterpret_cast<uint8_t*>(deleted_as_), {reinterpret_cast<uint8_t*>(name_buffer), directory});
-    copy_bytes(reinterpret_cast<uint8_t*>(deleted_as_ + directory),
-               {reinterpret_cast<uint8_t*>(found.cFileName), spelling + 1});
-    copy_bytes(reinterpret_cast<uint8_t*>(deleted_name_), {reinterpret_cast<uint8_t*>(name_buffer), name.size + 1});
+    BRIMZEL_TRY(to_asciz(name, deleted_name_));
+    copy_bytes(reinterpret_cast<uint8_t*>(deleted_as_), name.slice(0, directory));
+    BRIMZEL_TRY(to_asciz(view_of_asciz(found.cFileName), deleted_as_ + directory,
+                         sizeof deleted_as_ - directory));
     return to_status(DeleteFileA(name_buffer) != 0);
 }
 
