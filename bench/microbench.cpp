@@ -61,25 +61,51 @@ void patch_line_never_matching(benchmark::State& state) {
     run_patch_line(state, std::string(longest, 'A'), "ZZZZ", "XXXX");
 }
 
+// The in-memory platform with the named file read from one string and the
+// temporary file's bytes counted, not kept: what is left is the pass's own
+// work and one copy of the input, as a read from the page cache makes.
+class streaming_platform final : public testing::memory_platform {
+public:
+    explicit streaming_platform(const std::string& input) : input_(input) {}
+
+    status read(file_handle, byte_span into, size_t& count) override {
+        count = std::min(into.size, input_.size() - position_);
+        input_.copy(reinterpret_cast<char*>(into.data), count, position_);
+        position_ += count;
+        return status::ok;
+    }
+    status write(file_handle, text_view bytes) override {
+        written += bytes.size;
+        return status::ok;
+    }
+
+    size_t written = 0;
+
+private:
+    const std::string& input_;
+    size_t position_ = 0;
+};
+
+// 80-byte lines, the search text in one line in eight, as in bench/run.
 void whole_pass(benchmark::State& state) {
     std::string text;
-    for (int i = 0; text.size() < (16u << 20); ++i) {
-        text += "LINE " + std::to_string(i) + (i % 8 == 0 ? " OLD1 " : " ABCD ") +
-                std::string(60, 'X') + "\r\n";
+    for (int i = 0; text.size() < (64u << 20); ++i) {
+        std::string line = "LINE " + std::to_string(i) + (i % 8 == 0 ? " OLD1 " : " ABCD ");
+        text += line + std::string(78 - line.size(), 'X') + "\r\n";
     }
     static pass_files files;
     static pass_storage storage;
     const std::string name = "DATA.TXT";
     for (auto _ : state) {
-        testing::memory_platform system;
-        system.read_size = static_cast<size_t>(-1);
-        system.files[name].bytes = text;
+        streaming_platform system(text);
+        system.files[name].bytes = "";
         run_fields fields{view_of(name), view_of("OLD1"), view_of("NEW2")};
-        if (patch_file(system, files, fields, storage) != status::ok) state.SkipWithError("failed");
+        if (patch_file(system, files, fields, storage) != status::ok || system.written != text.size()) {
+            state.SkipWithError("failed");
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-
 BENCHMARK(patch_line_no_match_4)->UseManualTime();
 BENCHMARK(patch_line_no_match_200)->UseManualTime();
 BENCHMARK(patch_line_table_no_match_4)->UseManualTime();

@@ -68,14 +68,14 @@ inline constexpr text_constant line_end{"\r\n"};
 void patch_bytes(byte_span line, const prepared_patch& patch, bool several_lines) {
     const text_view search = patch.search;
     if (patch.changes_nothing || search.size > line.size) return;
-    const text_view view = line.view();
+    // Patches land only before `position`, where the finder no longer looks.
+    byte_pair_finder candidates(line.view(), search[0], search.size - 1, search[search.size - 1]);
     size_t position = 0;
     size_t matched = 0;
     while (true) {
         if (matched == 0) {
             // No match starts before `position`: skip to where one may.
-            position = find_byte_pair_from(view, position, search[0], search.size - 1,
-                                           search[search.size - 1]);
+            position = candidates.find_from(position);
             if (position == line.size) return;
             matched = 1;
             ++position;
@@ -107,17 +107,19 @@ enum class lines_end : uint8_t { need_more, input_ended, failed };
 // a line followed by the end-of-input byte, or at a line that fails (too
 // long, or ended by the end-of-input byte); `length` is the run's size.
 [[nodiscard]] lines_end walk_whole_lines(byte_span unread, size_t longest, size_t& length) {
+    // The LF lands before the next line's start, where the finder no longer looks.
+    either_byte_finder stops(unread.view(), carriage_return, end_of_input);
     size_t position = 0;
     while (true) {
         length = position;
-        text_view rest = unread.view().from(position);
-        size_t stop = find_line_stop(rest);
-        if (stop + 1 >= rest.size) return lines_end::need_more;
-        if (rest[stop] == end_of_input || rest[stop + 1] == end_of_input || stop > longest) {
+        size_t stop = stops.find_from(position);
+        if (stop + 1 >= unread.size) return lines_end::need_more;
+        if (unread.data[stop] == end_of_input || unread.data[stop + 1] == end_of_input ||
+            stop - position > longest) {
             return lines_end::failed;
         }
-        unread.data[position + stop + 1] = line_feed;
-        position += stop + 2;
+        unread.data[stop + 1] = line_feed;
+        position = stop + 2;
         if (position < unread.size && unread.data[position] == end_of_input) {
             length = position;
             return lines_end::input_ended;

@@ -18,7 +18,7 @@ inline std::string string_of(text_view text) {
     return {reinterpret_cast<const char*>(text.data), text.size};
 }
 
-class memory_platform final : public platform {
+class memory_platform : public platform {
 public:
     struct file {
         std::string bytes;
