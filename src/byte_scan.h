@@ -1,105 +1,72 @@
-// Finding bytes a block at a time (64 bytes where the machine has vector
-// registers, a word where it has not): the pass spends most of its time
-// looking for line ends and for where the search text may start.
+// Finding bytes a block at a time: the pass spends most of its time looking
+// for line ends and for where the search text may start.
 #pragma once
 
-#include "text.h"
+#include "scan_blocks.h"
 
 namespace brimzel {
 
-#if defined(__SSE2__) && !defined(BRIMZEL_WORD_SCAN)
+namespace scan_blocks {
 
-using scan_marks = uint64_t;  // one bit for each byte of a block
-inline constexpr size_t scan_block_size = 64;
-
-[[nodiscard]] inline size_t first_marked_byte(scan_marks marks) {
-    return static_cast<size_t>(__builtin_ctzll(marks));
-}
-
-// `count` < scan_block_size.
-[[nodiscard]] inline scan_marks clear_first_bytes(scan_marks marks, size_t count) {
-    return marks & (~static_cast<scan_marks>(0) << count);
-}
-
-#else
-
-using scan_marks = size_t;  // the high bit of each byte of a word
-inline constexpr size_t scan_block_size = sizeof(size_t);
-
-[[nodiscard]] inline size_t first_marked_byte(scan_marks marks) {
-    return static_cast<size_t>(__builtin_ctzll(static_cast<unsigned long long>(marks))) / 8;
-}
-
-// `count` < scan_block_size.
-[[nodiscard]] inline scan_marks clear_first_bytes(scan_marks marks, size_t count) {
-    return marks & (~static_cast<scan_marks>(0) << (count * 8));
-}
-
-#endif
-
-// A block of marks the last search computed; a search from a later position
-// in the same block takes them again instead of looking at the bytes anew.
-// This part is inline: the pass asks for the next line end of every line.
-struct held_marks {
-    size_t start = static_cast<size_t>(-1);
-    scan_marks marks = 0;
-
-    // The first marked index at or after `from`, when the held block has it.
-    [[nodiscard]] bool find_from(size_t from, size_t& found) const {
-        if (from < start || from - start >= scan_block_size) return false;
-        scan_marks rest = clear_first_bytes(marks, from - start);
-        if (rest == 0) return false;
-        found = start + first_marked_byte(rest);
-        return true;
+// Calls visit(i) for each marked position i in [start, end), in order; `is_marked`
+// tests one position. Blocks go from `start`, the last one read ending at
+// `end` and overlapping the one before, so no block starts past
+// end - block_size; a range shorter than a block is tested byte by byte.
+template <typename Marks, typename IsMarked, typename Visit>
+void visit_marked(const uint8_t* bytes, size_t end, const Marks& marks_of, IsMarked is_marked,
+                  size_t start, Visit visit) {
+    size_t next = start;
+    while (next < end) {
+        size_t base = next;
+        marks found = 0;
+        if (next + block_size <= end) {
+            found = marks_of.at(bytes + base);
+        } else if (end >= block_size) {
+            base = end - block_size;
+            found = clear_first_bytes(marks_of.at(bytes + base), next - base);
+        } else {
+            while (next < end) next = is_marked(next) ? visit(next) : next + 1;
+            return;
+        }
+        const size_t block_end = base + block_size;
+        next = block_end;
+        while (found != 0) {
+            size_t after = visit(base + first_marked_byte(found));
+            if (after >= block_end) {
+                next = after;
+                break;
+            }
+            found = clear_first_bytes(found, after - base);
+        }
     }
-};
+}
 
-// Finds, one after another, the bytes of a text equal to either of two.
-class either_byte_finder {
-public:
-    either_byte_finder(text_view text, uint8_t a, uint8_t b) : text_(text), a_(a), b_(b) {}
+}  // namespace scan_blocks
 
-    // The first index at or after `start` holding `a` or `b`, else
-    // text.size. Bytes before `start` may have changed since the last call;
-    // bytes from `start` on must not have.
-    [[nodiscard]] size_t find_from(size_t start) {
-        size_t found = 0;
-        return held_.find_from(start, found) ? found : find_past_held(start);
-    }
+// Calls visit(i) for each index i at or after `start` where text[i] is `a`
+// or `b`, in order. `visit` returns the index to go on from, past i, or
+// text.size to stop; it may change bytes before that index, never after.
+template <typename Visit>
+void for_each_either_byte(text_view text, uint8_t a, uint8_t b, size_t start, Visit visit) {
+    const scan_blocks::either_byte_marks marks_of(a, b);
+    auto is_marked = [&](size_t index) { return text[index] == a || text[index] == b; };
+    scan_blocks::visit_marked(text.data, text.size, marks_of, is_marked, start, visit);
+}
 
-private:
-    [[nodiscard]] size_t find_past_held(size_t start);
-
-    text_view text_;
-    uint8_t a_;
-    uint8_t b_;
-    held_marks held_;
-};
-
-// Finds, one after another, where a text that begins with `first` and ends
-// with `last`, distance + 1 bytes long, may start: each index i where
-// text[i] is `first` and text[i + distance] is `last`.
-class byte_pair_finder {
-public:
-    byte_pair_finder(text_view text, uint8_t first, size_t distance, uint8_t last)
-        : text_(text), first_(first), distance_(distance), last_(last) {}
-
-    // The first such index at or after `start`, else text.size; the same
-    // rule as above on what may change between calls.
-    [[nodiscard]] size_t find_from(size_t start) {
-        size_t found = 0;
-        return held_.find_from(start, found) ? found : find_past_held(start);
-    }
-
-private:
-    [[nodiscard]] size_t find_past_held(size_t start);
-
-    text_view text_;
-    uint8_t first_;
-    size_t distance_;
-    uint8_t last_;
-    held_marks held_;
-};
+// The same for each index i where text[i] is `first` and text[i + distance]
+// is `last`: where a text that begins with `first` and ends with `last`,
+// distance + 1 bytes long, may start.
+template <typename Visit>
+void for_each_byte_pair(text_view text, uint8_t first, size_t distance, uint8_t last, size_t start,
+                        Visit visit) {
+    if (distance >= text.size) return;
+    const scan_blocks::byte_pair_marks marks_of(first, distance, last);
+    auto is_marked = [&](size_t index) {
+        return text[index] == first && text[index + distance] == last;
+    };
+    // i < text.size - distance keeps i + distance inside.
+    scan_blocks::visit_marked(text.data, text.size - distance, marks_of, is_marked, start, visit);
+}
 
 // The first index at or after `start` where a text beginning with `first`
 // and ending with `last`, distance + 1 bytes long, may start, else text.size.

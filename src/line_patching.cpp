@@ -68,34 +68,33 @@ inline constexpr text_constant line_end{"\r\n"};
 void patch_bytes(byte_span line, const prepared_patch& patch, bool several_lines) {
     const text_view search = patch.search;
     if (patch.changes_nothing || search.size > line.size) return;
-    // Patches land only before `position`, where the finder no longer looks.
-    byte_pair_finder candidates(line.view(), search[0], search.size - 1, search[search.size - 1]);
-    size_t position = 0;
-    size_t matched = 0;
-    while (true) {
-        if (matched == 0) {
-            // No match starts before `position`: skip to where one may.
-            position = candidates.find_from(position);
-            if (position == line.size) return;
-            matched = 1;
-            ++position;
-        } else {
-            if (position == line.size) return;
+    // From a place where the first and last bytes fit, the prefix table is
+    // followed byte by byte until no part of a match is left; the next one
+    // can start no earlier than there. Patches land before that place.
+    auto follow_matches = [&](size_t candidate) {
+        size_t position = candidate + 1;
+        size_t matched = 1;
+        while (true) {
+            if (matched == search.size) {
+                size_t start = position - search.size;
+                if (several_lines && start > 0 && line.data[start - 1] == carriage_return) {
+                    matched = patch.fallback[matched - 1];
+                } else {
+                    copy_bytes(line.data + start, patch.patch);
+                    matched = patch.matched_after_patch;
+                    if (matched + 1 == search.size) position = patch_run(line, start, position, patch);
+                }
+                if (matched == 0) return position;
+            }
+            if (position == line.size) return position;
             uint8_t byte = line.data[position++];
             while (matched > 0 && byte != search[matched]) matched = patch.fallback[matched - 1];
             if (byte == search[matched]) ++matched;
+            if (matched == 0) return position;
         }
-        if (matched == search.size) {
-            size_t start = position - search.size;
-            if (several_lines && start > 0 && line.data[start - 1] == carriage_return) {
-                matched = patch.fallback[matched - 1];
-                continue;
-            }
-            copy_bytes(line.data + start, patch.patch);
-            matched = patch.matched_after_patch;
-            if (matched + 1 == search.size) position = patch_run(line, start, position, patch);
-        }
-    }
+    };
+    for_each_byte_pair(line.view(), search[0], search.size - 1, search[search.size - 1], 0,
+                       follow_matches);
 }
 
 // How a run of whole lines in the buffer ended.
@@ -107,24 +106,27 @@ enum class lines_end : uint8_t { need_more, input_ended, failed };
 // a line followed by the end-of-input byte, or at a line that fails (too
 // long, or ended by the end-of-input byte); `length` is the run's size.
 [[nodiscard]] lines_end walk_whole_lines(byte_span unread, size_t longest, size_t& length) {
-    // The LF lands before the next line's start, where the finder no longer looks.
-    either_byte_finder stops(unread.view(), carriage_return, end_of_input);
-    size_t position = 0;
-    while (true) {
-        length = position;
-        size_t stop = stops.find_from(position);
-        if (stop + 1 >= unread.size) return lines_end::need_more;
+    lines_end end = lines_end::need_more;
+    size_t position = 0;  // where the next line starts
+    length = 0;
+    auto take_line = [&](size_t stop) {
+        if (stop + 1 >= unread.size) return unread.size;
         if (unread.data[stop] == end_of_input || unread.data[stop + 1] == end_of_input ||
             stop - position > longest) {
-            return lines_end::failed;
+            end = lines_end::failed;
+            return unread.size;
         }
         unread.data[stop + 1] = line_feed;
         position = stop + 2;
+        length = position;
         if (position < unread.size && unread.data[position] == end_of_input) {
-            length = position;
-            return lines_end::input_ended;
+            end = lines_end::input_ended;
+            return unread.size;
         }
-    }
+        return position;
+    };
+    for_each_either_byte(unread.view(), carriage_return, end_of_input, 0, take_line);
+    return end;
 }
 
 // Lines that lie whole in the input buffer are patched there, many at a

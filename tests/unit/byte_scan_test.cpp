@@ -57,10 +57,10 @@ TEST(byte_scan, agrees_with_a_byte_at_a_time) {
     }
 }
 
-// The finders keep a block of marks between calls: each call, from a start
-// after the last answer, must see bytes changed before that start and still
-// give what a fresh look at the text gives.
-TEST(byte_scan, finders_agree_from_one_call_to_the_next) {
+// The scans hand each find to a visitor that says where to go on, and that
+// may change the bytes before there, as the pass does: every find must be
+// what a fresh look at the text, as it is then, from there, gives.
+TEST(byte_scan, visitors_see_what_a_fresh_look_sees) {
     uint32_t seed = 11;
     auto next = [&seed](uint32_t bound) {
         seed = seed * 1103515245u + 12345u;
@@ -70,24 +70,37 @@ TEST(byte_scan, finders_agree_from_one_call_to_the_next) {
     for (int round = 0; round < 20000; ++round) {
         std::string text;
         size_t size = next(300);
-        for (size_t i = 0; i < size; ++i) text += alphabet[next(static_cast<uint32_t>(alphabet.size()))];
+        for (size_t i = 0; i < size; ++i) text += alphabet[next(4)];
         size_t distance = next(8);
-        either_byte_finder stops(view(text), '\r', 0x1A);
-        byte_pair_finder pairs(view(text), 'A', distance, 'B');
-        size_t start = 0;
-        while (start <= size) {
-            size_t stop = stops.find_from(start);
-            size_t pair = pairs.find_from(start);
-            ASSERT_EQ(stop, plain_find_either(text.substr(start), '\r', 0x1A) + start)
-                << "size " << size << " start " << start;
-            ASSERT_EQ(pair, plain_find_pair_from(text, start, 'A', distance, 'B'))
-                << "size " << size << " start " << start << " distance " << distance;
-            size_t found = stop < pair ? stop : pair;
-            if (found >= size) break;
-            // What the pass does: overwrite bytes up to the next start.
-            start = found + 1 + next(6);
-            for (size_t i = found; i < start && i < size; ++i) text[i] = alphabet[next(4)];
+        bool pairs = next(2) == 0;
+        auto fresh_look = [&](size_t from) {
+            if (pairs) return plain_find_pair_from(text, from, 'A', distance, 'B');
+            return from >= size ? size : plain_find_either(text.substr(from), '\r', 0x1A) + from;
+        };
+        size_t from = next(static_cast<uint32_t>(size + 1));
+        size_t stop_after = next(40);  // the visitor stops after this many finds
+        size_t finds = 0;
+        bool stopped = false;
+        auto visit = [&](size_t index) -> size_t {
+            EXPECT_EQ(index, fresh_look(from)) << "size " << size << " from " << from;
+            if (++finds == stop_after) {
+                stopped = true;
+                return size;
+            }
+            from = index + 1 + next(6);
+            if (from > size) from = size;
+            for (size_t i = index; i < from; ++i) text[i] = alphabet[next(4)];
+            return from;
+        };
+        if (pairs) {
+            for_each_byte_pair(view(text), 'A', distance, 'B', from, visit);
+        } else {
+            for_each_either_byte(view(text), '\r', 0x1A, from, visit);
         }
+        if (!stopped) {
+            ASSERT_EQ(fresh_look(from), size) << "a find was missed; size " << size;
+        }
+        ASSERT_FALSE(::testing::Test::HasFailure());
     }
 }
 
