@@ -9,6 +9,7 @@
 #include "../asciz.h"
 #include "name_resolution.h"
 #include "path_text.h"
+#include "posix_io.h"
 
 namespace brimzel::posix {
 namespace {
@@ -37,26 +38,6 @@ namespace {
 
 [[nodiscard]] bool is_same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-[[nodiscard]] status write_all(int file, text_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(file, bytes.data, bytes.size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return status::failed;
-        bytes = bytes.from(static_cast<size_t>(written));
-    }
-    return status::ok;
-}
-
-[[nodiscard]] status read_some(int file, byte_span into, size_t& count) {
-    ssize_t got;
-    do {
-        got = ::read(file, into.data, into.size);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return status::failed;
-    count = static_cast<size_t>(got);
-    return status::ok;
 }
 
 // The kernel copies without the bytes coming up to the program where it can
@@ -164,12 +145,20 @@ status posix_platform::read(file_handle file, byte_span into, size_t& count) {
 }
 
 status posix_platform::write(file_handle file, text_view bytes) {
-    return write_all(file.value, bytes);
+    return writes_.write(file.value, bytes);
 }
 
-status posix_platform::commit(file_handle file) { return to_status(fsync(file.value) == 0); }
+status posix_platform::commit(file_handle file) {
+    BRIMZEL_TRY(writes_.finish(file.value));
+    return to_status(fsync(file.value) == 0);
+}
 
-status posix_platform::close(file_handle file) { return close_file(file.value); }
+// Closed even when a write handed over before failed, and that failure told.
+status posix_platform::close(file_handle file) {
+    status written = writes_.finish(file.value);
+    status closed = close_file(file.value);
+    return written == status::ok ? closed : written;
+}
 
 status posix_platform::delete_file(text_view name) {
     const char* path = nullptr;

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include "../platform.h"
+#include "write_behind.h"
 
 namespace brimzel::posix {
 
@@ -62,6 +63,7 @@ private:
     struct sigaction interrupt_setting_ = {};
     bool interrupts_held_ = false;
     uint8_t copy_buffer_[64 * 1024];
+    write_behind writes_;
 };
 
 }  // namespace brimzel::posix

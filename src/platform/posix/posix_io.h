@@ -1,0 +1,15 @@
+// Whole writes and single reads on a file descriptor, EINTR retried.
+#pragma once
+
+#include "../../status.h"
+#include "../../text.h"
+
+namespace brimzel::posix {
+
+// Every byte written, or a failure.
+[[nodiscard]] status write_all(int file, text_view bytes);
+
+// What one read gives; count 0 at the end of the file.
+[[nodiscard]] status read_some(int file, byte_span into, size_t& count);
+
+}  // namespace brimzel::posix

@@ -1,0 +1,112 @@
+#include "write_behind.h"
+
+#include <signal.h>
+
+#include "posix_io.h"
+
+namespace brimzel::posix {
+namespace {
+
+// Enough for write_all and the thread's start; the default is megabytes.
+inline constexpr size_t writer_stack_size = 64 * 1024;
+
+}  // namespace
+
+write_behind::~write_behind() {
+    if (!started_) return;
+    pthread_mutex_lock(&lock_);
+    stopping_ = true;
+    pthread_cond_broadcast(&changed_);
+    pthread_mutex_unlock(&lock_);
+    pthread_join(writer_, nullptr);
+}
+
+// Signals stay with the main thread: the writer starts with all of them
+// blocked, so the interrupt key's setting is the only one that counts.
+bool write_behind::start_thread() {
+    start_tried_ = true;
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    if (pthread_sigmask(SIG_SETMASK, &all, &previous) != 0) return false;
+    pthread_attr_t attributes;
+    bool created = false;
+    if (pthread_attr_init(&attributes) == 0) {
+        if (pthread_attr_setstacksize(&attributes, writer_stack_size) == 0) {
+            created = pthread_create(&writer_, &attributes, run_writer, this) == 0;
+        }
+        pthread_attr_destroy(&attributes);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    started_ = created;
+    return created;
+}
+
+void* write_behind::run_writer(void* self) {
+    static_cast<write_behind*>(self)->write_jobs();
+    return nullptr;
+}
+
+void write_behind::write_jobs() {
+    pthread_mutex_lock(&lock_);
+    while (true) {
+        while (!busy_ && !stopping_) pthread_cond_wait(&changed_, &lock_);
+        if (!busy_) break;
+        int file = job_file_;
+        text_view bytes{job_bytes_, job_count_};
+        pthread_mutex_unlock(&lock_);
+        status written = write_all(file, bytes);
+        pthread_mutex_lock(&lock_);
+        if (written != status::ok) failed_file_ = file;
+        busy_ = false;
+        pthread_cond_broadcast(&changed_);
+    }
+    pthread_mutex_unlock(&lock_);
+}
+
+// Called with the lock held.
+void write_behind::wait_until_idle() {
+    while (busy_) pthread_cond_wait(&changed_, &lock_);
+}
+
+// The free buffer's first `count` bytes become the job once the one before
+// is written; the other buffer is then free.
+status write_behind::hand_over(int file, size_t count) {
+    pthread_mutex_lock(&lock_);
+    wait_until_idle();
+    bool failed_before = failed_file_ == file;
+    if (!failed_before) {
+        job_file_ = file;
+        job_count_ = count;
+        job_bytes_ = buffers_[free_buffer_].bytes;
+        busy_ = true;
+        pthread_cond_broadcast(&changed_);
+    }
+    pthread_mutex_unlock(&lock_);
+    free_buffer_ = 1 - free_buffer_;
+    return failed_before ? status::failed : status::ok;
+}
+
+status write_behind::write(int file, text_view bytes) {
+    // Without a second thread the bytes are written here and now.
+    if (!started_ && (start_tried_ || !start_thread())) return write_all(file, bytes);
+    while (!bytes.empty()) {
+        text_view part = bytes.slice(0, sizeof buffers_[0].bytes);
+        copy_bytes(buffers_[free_buffer_].bytes, part);
+        BRIMZEL_TRY(hand_over(file, part.size));
+        bytes = bytes.from(part.size);
+    }
+    return status::ok;
+}
+
+status write_behind::finish(int file) {
+    if (!started_) return status::ok;
+    pthread_mutex_lock(&lock_);
+    wait_until_idle();
+    bool failed = failed_file_ == file;
+    if (failed) failed_file_ = -1;
+    pthread_mutex_unlock(&lock_);
+    return failed ? status::failed : status::ok;
+}
+
+}  // namespace brimzel::posix

@@ -1,0 +1,88 @@
+// The writes handed to the second thread land in order and whole, and a
+// write that fails there is told at the next write or at the finish.
+#include "write_behind.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "memory_platform.h"
+#include "platform_limits.h"
+
+namespace brimzel::posix {
+namespace {
+
+using testing::view_of;
+
+class scratch_file {
+public:
+    scratch_file() {
+        char pattern[] = "/tmp/bzwrite.XXXXXX";
+        file = mkstemp(pattern);
+        path = pattern;
+    }
+    ~scratch_file() {
+        if (file >= 0) ::close(file);
+        unlink(path.c_str());
+    }
+    [[nodiscard]] std::string bytes() const {
+        std::string read_back;
+        char block[4096];
+        int in = open(path.c_str(), O_RDONLY);
+        for (ssize_t got; (got = ::read(in, block, sizeof block)) > 0;) read_back.append(block, static_cast<size_t>(got));
+        ::close(in);
+        return read_back;
+    }
+
+    int file = -1;
+    std::string path;
+};
+
+TEST(write_behind, writes_land_in_order_and_whole) {
+    // Pieces of one byte, of just under, at and over a staging buffer, and
+    // of several buffers: a byte lost, doubled or moved shows in the text.
+    const size_t block = limits::file_block_size;
+    auto writes = std::make_unique<write_behind>();
+    scratch_file scratch;
+    std::string expected;
+    int piece_number = 0;
+    for (size_t size : {size_t{1}, block - 1, block, block + 1, size_t{7}, 3 * block + 5, size_t{0}}) {
+        std::string piece;
+        for (size_t i = 0; i < size; ++i) piece += static_cast<char>('A' + (piece_number + i / 1000) % 26);
+        ++piece_number;
+        expected += piece;
+        ASSERT_EQ(writes->write(scratch.file, view_of(piece)), status::ok);
+        // The caller's bytes are its own again as soon as write returns.
+        piece.assign(piece.size(), '#');
+    }
+    ASSERT_EQ(writes->finish(scratch.file), status::ok);
+    EXPECT_EQ(scratch.bytes(), expected);
+}
+
+TEST(write_behind, a_failed_write_is_told_and_then_forgotten_at_the_finish) {
+    auto writes = std::make_unique<write_behind>();
+    scratch_file good;
+    scratch_file read_only;
+    ::close(read_only.file);
+    read_only.file = open(read_only.path.c_str(), O_RDONLY);  // every write fails
+    const std::string piece(1000, 'x');
+    // The first write is handed over before it can fail; it must show by
+    // the second write or the finish, and the finish must say so.
+    status second = status::ok;
+    ASSERT_EQ(writes->write(read_only.file, view_of(piece)), status::ok);
+    second = writes->write(read_only.file, view_of(piece));
+    status finished = writes->finish(read_only.file);
+    EXPECT_TRUE(second == status::failed || finished == status::failed);
+    EXPECT_EQ(finished, status::failed);
+    // After the finish, writes to another file go on as before.
+    ASSERT_EQ(writes->write(good.file, view_of(piece)), status::ok);
+    ASSERT_EQ(writes->finish(good.file), status::ok);
+    EXPECT_EQ(good.bytes(), piece);
+}
+
+}  // namespace
+}  // namespace brimzel::posix
