@@ -43,7 +43,7 @@ public:
 };
 
 TEST(write_behind, writes_land_in_order_and_whole) {
-    // Pieces of one byte, of just under, at and over a staging buffer, and
+    // Pieces of one byte, of just under, at and over a buffer of the queue, and
     // of several buffers: a byte lost, doubled or moved shows in the text.
     const size_t block = limits::file_block_size;
     auto writes = std::make_unique<write_behind>();

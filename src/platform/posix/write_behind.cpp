@@ -50,50 +50,44 @@ void* write_behind::run_writer(void* self) {
 void write_behind::write_jobs() {
     pthread_mutex_lock(&lock_);
     while (true) {
-        while (!busy_ && !stopping_) pthread_cond_wait(&changed_, &lock_);
-        if (!busy_) break;
-        int file = job_file_;
-        text_view bytes{job_bytes_, job_count_};
+        while (written_ == queued_ && !stopping_) pthread_cond_wait(&changed_, &lock_);
+        if (written_ == queued_) break;
+        const slot& job = slots_[written_ % slot_count];
         pthread_mutex_unlock(&lock_);
-        status written = write_all(file, bytes);
+        status written = write_all(job.file, {job.bytes, job.count});
         pthread_mutex_lock(&lock_);
-        if (written != status::ok) failed_file_ = file;
-        busy_ = false;
+        if (written != status::ok) failed_file_ = job.file;
+        ++written_;
         pthread_cond_broadcast(&changed_);
     }
     pthread_mutex_unlock(&lock_);
 }
 
-// Called with the lock held.
-void write_behind::wait_until_idle() {
-    while (busy_) pthread_cond_wait(&changed_, &lock_);
-}
-
-// The free buffer's first `count` bytes become the job once the one before
-// is written; the other buffer is then free.
-status write_behind::hand_over(int file, size_t count) {
+// The part is copied into the next free slot, which the writer does not
+// touch until it is queued.
+status write_behind::queue(int file, text_view part) {
     pthread_mutex_lock(&lock_);
-    wait_until_idle();
+    while (queued_ - written_ == slot_count) pthread_cond_wait(&changed_, &lock_);
     bool failed_before = failed_file_ == file;
-    if (!failed_before) {
-        job_file_ = file;
-        job_count_ = count;
-        job_bytes_ = buffers_[free_buffer_].bytes;
-        busy_ = true;
-        pthread_cond_broadcast(&changed_);
-    }
     pthread_mutex_unlock(&lock_);
-    free_buffer_ = 1 - free_buffer_;
-    return failed_before ? status::failed : status::ok;
+    if (failed_before) return status::failed;
+    slot& next = slots_[queued_ % slot_count];
+    copy_bytes(next.bytes, part);
+    next.count = part.size;
+    next.file = file;
+    pthread_mutex_lock(&lock_);
+    ++queued_;
+    pthread_cond_broadcast(&changed_);
+    pthread_mutex_unlock(&lock_);
+    return status::ok;
 }
 
 status write_behind::write(int file, text_view bytes) {
     // Without a second thread the bytes are written here and now.
     if (!started_ && (start_tried_ || !start_thread())) return write_all(file, bytes);
     while (!bytes.empty()) {
-        text_view part = bytes.slice(0, sizeof buffers_[0].bytes);
-        copy_bytes(buffers_[free_buffer_].bytes, part);
-        BRIMZEL_TRY(hand_over(file, part.size));
+        text_view part = bytes.slice(0, slot_size);
+        BRIMZEL_TRY(queue(file, part));
         bytes = bytes.from(part.size);
     }
     return status::ok;
@@ -102,7 +96,7 @@ status write_behind::write(int file, text_view bytes) {
 status write_behind::finish(int file) {
     if (!started_) return status::ok;
     pthread_mutex_lock(&lock_);
-    wait_until_idle();
+    while (written_ != queued_) pthread_cond_wait(&changed_, &lock_);
     bool failed = failed_file_ == file;
     if (failed) failed_file_ = -1;
     pthread_mutex_unlock(&lock_);

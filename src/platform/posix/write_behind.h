@@ -29,13 +29,18 @@ public:
     [[nodiscard]] status finish(int file);
 
 private:
-    struct staging_buffer {
-        uint8_t bytes[limits::file_block_size];
+    // A queue of buffers, so that the writer always has the next one
+    // waiting and never sleeps while the pass catches up.
+    static constexpr size_t slot_count = 4;
+    static constexpr size_t slot_size = limits::file_block_size / 2;
+    struct slot {
+        uint8_t bytes[slot_size];
+        size_t count = 0;
+        int file = -1;
     };
 
     [[nodiscard]] bool start_thread();
-    [[nodiscard]] status hand_over(int file, size_t count);
-    void wait_until_idle();
+    [[nodiscard]] status queue(int file, text_view part);
     void write_jobs();
     static void* run_writer(void* self);
 
@@ -45,16 +50,13 @@ private:
     bool started_ = false;
     bool start_tried_ = false;
     bool stopping_ = false;
-    // The job being written, when busy_.
-    bool busy_ = false;
-    int job_file_ = -1;
-    size_t job_count_ = 0;
-    const uint8_t* job_bytes_ = nullptr;
+    // Slots handed over and slots written since the start; the slots from
+    // written_ to queued_ belong to the writer, the others to the caller.
+    size_t queued_ = 0;
+    size_t written_ = 0;
     // The file whose write failed since it was last finished, else -1.
     int failed_file_ = -1;
-    // The buffer that is free for the next write while the other is written.
-    size_t free_buffer_ = 0;
-    staging_buffer buffers_[2];
+    slot slots_[slot_count];
 };
 
 }  // namespace brimzel::posix
