@@ -1,6 +1,7 @@
 #include "posix_io.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace brimzel::posix {
@@ -14,6 +15,8 @@ status write_all(int file, text_view bytes) {
     }
     return status::ok;
 }
+
+void start_writeback(int file) { (void)sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 status read_some(int file, byte_span into, size_t& count) {
     ssize_t got;

@@ -9,6 +9,11 @@ namespace brimzel::posix {
 // Every byte written, or a failure.
 [[nodiscard]] status write_all(int file, text_view bytes);
 
+// Starts putting what was written to `file` on the disk without waiting,
+// so that a later commit has less to wait for; a no-op on memory file
+// systems, and nothing fails if the kernel cannot do it.
+void start_writeback(int file);
+
 // What one read gives; count 0 at the end of the file.
 [[nodiscard]] status read_some(int file, byte_span into, size_t& count);
 

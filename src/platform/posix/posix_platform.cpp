@@ -219,6 +219,7 @@ status posix_platform::copy_file(const char* source, const char* destination) {
         size_t count = 0;
         copied = copy_some(from, to, {copy_buffer_, sizeof copy_buffer_}, in_kernel, count);
         if (count == 0) break;
+        start_writeback(to);
     }
     if (copied == status::ok) copied = to_status(fsync(to) == 0);
     if (copied == status::ok) copied = commit_directory_of(destination);

@@ -55,6 +55,7 @@ void write_behind::write_jobs() {
         const slot& job = slots_[written_ % slot_count];
         pthread_mutex_unlock(&lock_);
         status written = write_all(job.file, {job.bytes, job.count});
+        if (written == status::ok) start_writeback(job.file);
         pthread_mutex_lock(&lock_);
         if (written != status::ok) failed_file_ = job.file;
         ++written_;
