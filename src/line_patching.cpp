@@ -61,40 +61,47 @@ inline constexpr text_constant line_end{"\r\n"};
     return end;
 }
 
-// The scan of patch_line. Over several lines at once, a window that starts
-// right after a CR starts at the dropped byte of a line end and is no match;
-// the search text holds no CR (else nothing matches), so no other window
-// spans two lines.
+// From a place where the search text's first and last bytes fit, follows
+// the prefix table byte by byte, patching each match, until no part of a
+// match is left; returns that place, where the next match can start at the
+// earliest. Patches land only before it. Over several lines at once, a
+// window that starts right after a CR starts at the dropped byte of a line
+// end and is no match; the search text holds no CR (else nothing matches),
+// so no other window spans two lines.
+[[nodiscard]] size_t follow_matches(byte_span line, const prepared_patch& patch,
+                                    bool several_lines, size_t candidate) {
+    const text_view search = patch.search;
+    size_t position = candidate + 1;
+    size_t matched = 1;
+    while (true) {
+        if (matched == search.size) {
+            size_t start = position - search.size;
+            if (several_lines && start > 0 && line.data[start - 1] == carriage_return) {
+                matched = patch.fallback[matched - 1];
+            } else {
+                copy_bytes(line.data + start, patch.patch);
+                matched = patch.matched_after_patch;
+                if (matched + 1 == search.size) position = patch_run(line, start, position, patch);
+            }
+            if (matched == 0) return position;
+        }
+        if (position == line.size) return position;
+        uint8_t byte = line.data[position++];
+        while (matched > 0 && byte != search[matched]) matched = patch.fallback[matched - 1];
+        if (byte == search[matched]) ++matched;
+        if (matched == 0) return position;
+    }
+}
+
+// The scan of patch_line: a skip, a block at a time, to each place where a
+// match may start, and the prefix table from there.
 void patch_bytes(byte_span line, const prepared_patch& patch, bool several_lines) {
     const text_view search = patch.search;
     if (patch.changes_nothing || search.size > line.size) return;
-    // From a place where the first and last bytes fit, the prefix table is
-    // followed byte by byte until no part of a match is left; the next one
-    // can start no earlier than there. Patches land before that place.
-    auto follow_matches = [&](size_t candidate) {
-        size_t position = candidate + 1;
-        size_t matched = 1;
-        while (true) {
-            if (matched == search.size) {
-                size_t start = position - search.size;
-                if (several_lines && start > 0 && line.data[start - 1] == carriage_return) {
-                    matched = patch.fallback[matched - 1];
-                } else {
-                    copy_bytes(line.data + start, patch.patch);
-                    matched = patch.matched_after_patch;
-                    if (matched + 1 == search.size) position = patch_run(line, start, position, patch);
-                }
-                if (matched == 0) return position;
-            }
-            if (position == line.size) return position;
-            uint8_t byte = line.data[position++];
-            while (matched > 0 && byte != search[matched]) matched = patch.fallback[matched - 1];
-            if (byte == search[matched]) ++matched;
-            if (matched == 0) return position;
-        }
-    };
     for_each_byte_pair(line.view(), search[0], search.size - 1, search[search.size - 1], 0,
-                       follow_matches);
+                       [&](size_t candidate) {
+                           return follow_matches(line, patch, several_lines, candidate);
+                       });
 }
 
 // How a run of whole lines in the buffer ended.
