@@ -10,6 +10,8 @@ namespace {
 // Enough for write_all and the thread's start; the default is megabytes.
 inline constexpr size_t writer_stack_size = 64 * 1024;
 
+inline constexpr size_t writeback_step = 4 << 20;
+
 }  // namespace
 
 write_behind::~write_behind() {
@@ -47,6 +49,19 @@ void* write_behind::run_writer(void* self) {
     return nullptr;
 }
 
+// The disk takes larger pieces faster, so writeback is started once for
+// every few megabytes rather than for each buffer.
+void write_behind::start_writeback_in_steps(int file, size_t count) {
+    if (file != writeback_file_) {
+        writeback_file_ = file;
+        unstarted_bytes_ = 0;
+    }
+    unstarted_bytes_ += count;
+    if (unstarted_bytes_ < writeback_step) return;
+    unstarted_bytes_ = 0;
+    start_writeback(file);
+}
+
 void write_behind::write_jobs() {
     pthread_mutex_lock(&lock_);
     while (true) {
@@ -55,7 +70,7 @@ void write_behind::write_jobs() {
         const slot& job = slots_[written_ % slot_count];
         pthread_mutex_unlock(&lock_);
         status written = write_all(job.file, {job.bytes, job.count});
-        if (written == status::ok) start_writeback(job.file);
+        if (written == status::ok) start_writeback_in_steps(job.file, job.count);
         pthread_mutex_lock(&lock_);
         if (written != status::ok) failed_file_ = job.file;
         ++written_;
