@@ -14,6 +14,10 @@ namespace brimzel::posix {
 // systems, and nothing fails if the kernel cannot do it.
 void start_writeback(int file);
 
+// The disk takes larger pieces faster: writeback is started once for every
+// this many bytes written.
+inline constexpr size_t writeback_step = 4 << 20;
+
 // What one read gives; count 0 at the end of the file.
 [[nodiscard]] status read_some(int file, byte_span into, size_t& count);
 

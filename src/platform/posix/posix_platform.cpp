@@ -45,7 +45,7 @@ namespace {
 // the file goes through `buffer`. Both go on from the files' offsets.
 [[nodiscard]] status copy_some(int from, int to, byte_span buffer, bool& in_kernel,
                                size_t& count) {
-    constexpr size_t kernel_copy_size = 4 << 20;
+    constexpr size_t kernel_copy_size = writeback_step;
     if (in_kernel) {
         ssize_t copied;
         do {
@@ -215,11 +215,16 @@ status posix_platform::copy_file(const char* source, const char* destination) {
     int to = -1;
     status copied = create_copy(destination, to);
     bool in_kernel = true;
+    size_t unstarted = 0;
     while (copied == status::ok) {
         size_t count = 0;
         copied = copy_some(from, to, {copy_buffer_, sizeof copy_buffer_}, in_kernel, count);
         if (count == 0) break;
-        start_writeback(to);
+        unstarted += count;
+        if (unstarted >= writeback_step) {
+            start_writeback(to);
+            unstarted = 0;
+        }
     }
     if (copied == status::ok) copied = to_status(fsync(to) == 0);
     if (copied == status::ok) copied = commit_directory_of(destination);

@@ -10,8 +10,6 @@ namespace {
 // Enough for write_all and the thread's start; the default is megabytes.
 inline constexpr size_t writer_stack_size = 64 * 1024;
 
-inline constexpr size_t writeback_step = 4 << 20;
-
 }  // namespace
 
 write_behind::~write_behind() {
@@ -49,8 +47,6 @@ void* write_behind::run_writer(void* self) {
     return nullptr;
 }
 
-// The disk takes larger pieces faster, so writeback is started once for
-// every few megabytes rather than for each buffer.
 void write_behind::start_writeback_in_steps(int file, size_t count) {
     if (file != writeback_file_) {
         writeback_file_ = file;
