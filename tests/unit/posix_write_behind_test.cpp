@@ -84,5 +84,39 @@ TEST(write_behind, a_failed_write_is_told_and_then_forgotten_at_the_finish) {
     EXPECT_EQ(good.bytes(), piece);
 }
 
+// A write that fails for a while (a full pipe that is then emptied) must
+// stop all writing to that file, or the file would hold a gap where the
+// failed bytes belonged, with later bytes after it. (A write queued before
+// the failure is dropped by the writer itself; no test here can order the
+// two threads for that.)
+TEST(write_behind, nothing_more_is_written_to_a_file_after_a_failed_write) {
+    int pipe_ends[2];
+    ASSERT_EQ(pipe2(pipe_ends, O_NONBLOCK), 0);
+    const std::string filler(4096, 'f');
+    while (::write(pipe_ends[1], filler.data(), filler.size()) > 0) {
+    }
+    auto writes = std::make_unique<write_behind>();
+    const std::string first(100, 'a');
+    const std::string second(100, 'b');
+    ASSERT_EQ(writes->write(pipe_ends[1], view_of(first)), status::ok);
+    usleep(100 * 1000);  // the writer meets the full pipe
+    char block[4096];
+    while (::read(pipe_ends[0], block, sizeof block) > 0) {
+    }
+    // Told here or at the finish; either way the bytes must not go out.
+    (void)writes->write(pipe_ends[1], view_of(second));
+    status finished = writes->finish(pipe_ends[1]);
+    std::string after;
+    for (ssize_t got; (got = ::read(pipe_ends[0], block, sizeof block)) > 0;) after.append(block, static_cast<size_t>(got));
+    if (finished == status::ok) {
+        // The writer was slower than the sleep: both went out, in order.
+        EXPECT_EQ(after, first + second);
+    } else {
+        EXPECT_EQ(after, "") << "bytes were written after the failed write";
+    }
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+}
+
 }  // namespace
 }  // namespace brimzel::posix

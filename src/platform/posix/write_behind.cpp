@@ -64,8 +64,11 @@ void write_behind::write_jobs() {
         while (written_ == queued_ && !stopping_) pthread_cond_wait(&changed_, &lock_);
         if (written_ == queued_) break;
         const slot& job = slots_[written_ % slot_count];
+        // After a failed write nothing more goes to that file: what it holds
+        // stays the start of what was handed over, without a gap.
+        bool failed_before = failed_file_ == job.file;
         pthread_mutex_unlock(&lock_);
-        status written = write_all(job.file, {job.bytes, job.count});
+        status written = failed_before ? status::failed : write_all(job.file, {job.bytes, job.count});
         if (written == status::ok) start_writeback_in_steps(job.file, job.count);
         pthread_mutex_lock(&lock_);
         if (written != status::ok) failed_file_ = job.file;

@@ -1,8 +1,10 @@
 // Writes that go on in a second thread while the run reads and patches the
-// next block: the kernel's work of taking the bytes into the file is the
+// next blocks: the kernel's work of taking the bytes into the file is the
 // largest part of a run, and it need not wait for the pass, nor the pass
 // for it. Each write's bytes are copied first, so the caller may change
-// them as soon as write() returns, as with a write of its own.
+// them as soon as write() returns, as with a write of its own; the disk is
+// asked to start writing them back every few megabytes, so that the commit
+// which follows has less to wait for.
 #pragma once
 
 #include <pthread.h>
