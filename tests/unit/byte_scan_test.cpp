@@ -33,19 +33,34 @@ size_t plain_find_either(const std::string& text, uint8_t a, uint8_t b) {
     return text.size();
 }
 
+// The same numbers on every run, so that a failure can be seen again.
+class numbers {
+public:
+    explicit numbers(uint32_t seed) : seed_(seed) {}
+    uint32_t operator()(uint32_t bound) {
+        seed_ = seed_ * 1103515245u + 12345u;
+        return (seed_ >> 16) % bound;
+    }
+
+private:
+    uint32_t seed_;
+};
+
+std::string random_text(numbers& next, const std::string& alphabet, uint32_t longest) {
+    std::string text;
+    size_t size = next(longest + 1);
+    for (size_t i = 0; i < size; ++i) text += alphabet[next(static_cast<uint32_t>(alphabet.size()))];
+    return text;
+}
+
 TEST(byte_scan, agrees_with_a_byte_at_a_time) {
-    uint32_t seed = 7;
-    auto next = [&seed](uint32_t bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % bound;
-    };
+    numbers next(7);
     // Bytes next to each other in value (0x00, 0x01, 0x7F, 0x80, 0xFF...) are
     // where a word-at-a-time trick goes wrong.
     const std::string alphabet("\x00\x01\x7f\x80\x81\xfe\xff\r\x1a" "AB", 11);
     for (int round = 0; round < 200000; ++round) {
-        std::string text;
-        size_t size = next(200);
-        for (size_t i = 0; i < size; ++i) text += alphabet[next(static_cast<uint32_t>(alphabet.size()))];
+        const std::string text = random_text(next, alphabet, 200);
+        const size_t size = text.size();
         uint8_t a = static_cast<uint8_t>(alphabet[next(static_cast<uint32_t>(alphabet.size()))]);
         uint8_t b = static_cast<uint8_t>(alphabet[next(static_cast<uint32_t>(alphabet.size()))]);
         size_t start = size == 0 ? 0 : next(static_cast<uint32_t>(size + 1));
@@ -61,16 +76,11 @@ TEST(byte_scan, agrees_with_a_byte_at_a_time) {
 // may change the bytes before there, as the pass does: every find must be
 // what a fresh look at the text, as it is then, from there, gives.
 TEST(byte_scan, visitors_see_what_a_fresh_look_sees) {
-    uint32_t seed = 11;
-    auto next = [&seed](uint32_t bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % bound;
-    };
+    numbers next(11);
     const std::string alphabet("\r\x1a" "AB", 4);
     for (int round = 0; round < 20000; ++round) {
-        std::string text;
-        size_t size = next(300);
-        for (size_t i = 0; i < size; ++i) text += alphabet[next(4)];
+        std::string text = random_text(next, alphabet, 300);
+        const size_t size = text.size();
         size_t distance = next(8);
         bool pairs = next(2) == 0;
         auto fresh_look = [&](size_t from) {
