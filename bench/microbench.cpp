@@ -106,6 +106,7 @@ void whole_pass(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
+
 BENCHMARK(patch_line_no_match_4)->UseManualTime();
 BENCHMARK(patch_line_no_match_200)->UseManualTime();
 BENCHMARK(patch_line_table_no_match_4)->UseManualTime();

@@ -16,7 +16,16 @@ status write_all(int file, text_view bytes) {
     return status::ok;
 }
 
-void start_writeback(int file) { (void)sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE); }
+void writeback_steps::wrote(int file, size_t count) {
+    if (file != file_) {
+        file_ = file;
+        unstarted_ = 0;
+    }
+    unstarted_ += count;
+    if (unstarted_ < writeback_step) return;
+    unstarted_ = 0;
+    (void)sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
 
 status read_some(int file, byte_span into, size_t& count) {
     ssize_t got;

@@ -215,16 +215,12 @@ status posix_platform::copy_file(const char* source, const char* destination) {
     int to = -1;
     status copied = create_copy(destination, to);
     bool in_kernel = true;
-    size_t unstarted = 0;
+    writeback_steps writeback;
     while (copied == status::ok) {
         size_t count = 0;
         copied = copy_some(from, to, {copy_buffer_, sizeof copy_buffer_}, in_kernel, count);
         if (count == 0) break;
-        unstarted += count;
-        if (unstarted >= writeback_step) {
-            start_writeback(to);
-            unstarted = 0;
-        }
+        writeback.wrote(to, count);
     }
     if (copied == status::ok) copied = to_status(fsync(to) == 0);
     if (copied == status::ok) copied = commit_directory_of(destination);

@@ -47,17 +47,6 @@ void* write_behind::run_writer(void* self) {
     return nullptr;
 }
 
-void write_behind::start_writeback_in_steps(int file, size_t count) {
-    if (file != writeback_file_) {
-        writeback_file_ = file;
-        unstarted_bytes_ = 0;
-    }
-    unstarted_bytes_ += count;
-    if (unstarted_bytes_ < writeback_step) return;
-    unstarted_bytes_ = 0;
-    start_writeback(file);
-}
-
 void write_behind::write_jobs() {
     pthread_mutex_lock(&lock_);
     while (true) {
@@ -69,7 +58,7 @@ void write_behind::write_jobs() {
         bool failed_before = failed_file_ == job.file;
         pthread_mutex_unlock(&lock_);
         status written = failed_before ? status::failed : write_all(job.file, {job.bytes, job.count});
-        if (written == status::ok) start_writeback_in_steps(job.file, job.count);
+        if (written == status::ok) writeback_.wrote(job.file, job.count);
         pthread_mutex_lock(&lock_);
         if (written != status::ok) failed_file_ = job.file;
         ++written_;

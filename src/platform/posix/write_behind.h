@@ -12,6 +12,7 @@
 #include "../../status.h"
 #include "../../text.h"
 #include "platform_limits.h"
+#include "posix_io.h"
 
 namespace brimzel::posix {
 
@@ -43,7 +44,6 @@ private:
 
     [[nodiscard]] bool start_thread();
     [[nodiscard]] status queue(int file, text_view part);
-    void start_writeback_in_steps(int file, size_t count);
     void write_jobs();
     static void* run_writer(void* self);
 
@@ -59,9 +59,7 @@ private:
     size_t written_ = 0;
     // The file whose write failed since it was last finished, else -1.
     int failed_file_ = -1;
-    // What the writer wrote since it last started writeback, and to which file.
-    int writeback_file_ = -1;
-    size_t unstarted_bytes_ = 0;
+    writeback_steps writeback_;  // the writer's own
     slot slots_[slot_count];
 };
 
