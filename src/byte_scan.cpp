@@ -2,16 +2,6 @@
 
 namespace brimzel {
 
-size_t find_byte_pair_from(text_view text, size_t start, uint8_t first, size_t distance,
-                           uint8_t last) {
-    size_t found = text.size;
-    for_each_byte_pair(text, first, distance, last, start, [&](size_t index) {
-        found = index;
-        return text.size;
-    });
-    return found;
-}
-
 size_t find_either_byte(text_view text, uint8_t a, uint8_t b) {
     size_t found = text.size;
     for_each_either_byte(text, a, b, 0, [&](size_t index) {

@@ -68,11 +68,6 @@ void for_each_byte_pair(text_view text, uint8_t first, size_t distance, uint8_t 
     scan_blocks::visit_marked(text.data, text.size - distance, marks_of, is_marked, start, visit);
 }
 
-// The first index at or after `start` where a text beginning with `first`
-// and ending with `last`, distance + 1 bytes long, may start, else text.size.
-[[nodiscard]] size_t find_byte_pair_from(text_view text, size_t start, uint8_t first,
-                                         size_t distance, uint8_t last);
-
 // The index of the first `a` or `b` in `text`, else text.size.
 [[nodiscard]] size_t find_either_byte(text_view text, uint8_t a, uint8_t b);
 

@@ -33,6 +33,16 @@ size_t plain_find_either(const std::string& text, uint8_t a, uint8_t b) {
     return text.size();
 }
 
+// The first place the pair scan hands over, as the pass takes it.
+size_t first_pair_from(text_view text, size_t start, uint8_t first, size_t distance, uint8_t last) {
+    size_t found = text.size;
+    for_each_byte_pair(text, first, distance, last, start, [&](size_t index) {
+        found = index;
+        return text.size;
+    });
+    return found;
+}
+
 // The same numbers on every run, so that a failure can be seen again.
 class numbers {
 public:
@@ -66,7 +76,7 @@ TEST(byte_scan, agrees_with_a_byte_at_a_time) {
         size_t start = size == 0 ? 0 : next(static_cast<uint32_t>(size + 1));
         size_t distance = next(20);
         ASSERT_EQ(find_either_byte(view(text), a, b), plain_find_either(text, a, b));
-        ASSERT_EQ(find_byte_pair_from(view(text), start, a, distance, b),
+        ASSERT_EQ(first_pair_from(view(text), start, a, distance, b),
                   plain_find_pair_from(text, start, a, distance, b))
             << "size " << size << " start " << start << " distance " << distance;
     }
