@@ -15,6 +15,7 @@ struct run_state {
     pass_storage pass;
     copy_command_storage command_storage;
     pass_files files;
+    bool claimed = false;
 };
 
 constinit run_state state;
@@ -41,6 +42,11 @@ constinit run_state state;
     text_view tail;
     BRIMZEL_TRY(system.read_command_tail(tail));
     run_fields fields = split_command_tail(tail, {run.tail_storage, sizeof run.tail_storage});
+    // Taken before the named file is opened: a run waiting for another on
+    // the same file must read what that one put back, not the text it
+    // deleted.
+    BRIMZEL_TRY(system.claim_temporary_file());
+    run.claimed = true;
     BRIMZEL_TRY(patch_file(system, run.files, fields, run.pass));
     return replace_named_file(system, fields.file_name, run.command_storage);
 }
@@ -70,6 +76,12 @@ int run_patcher(platform& system) {
         system.write_console(failure_message);
         close_open_files(system, state.files);
         exit_status = exit_failure;
+    }
+    // Only once "temp.tf_" is closed, so that the next run never opens it
+    // while this one still writes to it.
+    if (state.claimed) {
+        system.release_temporary_file();
+        state.claimed = false;
     }
     return exit_status;
 }

@@ -38,6 +38,13 @@ public:
     // An existing normal file, for reading only.
     [[nodiscard]] virtual status open_for_reading(text_view name, file_handle& file) = 0;
 
+    // Waits until no other run holds the current directory's temporary file,
+    // then holds it for this run until release_temporary_file() or the end of
+    // the process, however it ends; nothing is left behind either way. Fails,
+    // with nothing changed, only when the claim cannot be made at all.
+    [[nodiscard]] virtual status claim_temporary_file() = 0;
+    virtual void release_temporary_file() = 0;
+
     // Creates `name`, or opens it and empties it. Fails, with the file left as
     // it was, when it is the file `other` is open on.
     [[nodiscard]] virtual status open_for_writing(text_view name, file_handle other,

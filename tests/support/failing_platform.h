@@ -32,6 +32,10 @@ public:
     status open_for_reading(text_view name, file_handle& file) override {
         return attempt("open_for_reading", [&] { return inner_.open_for_reading(name, file); });
     }
+    status claim_temporary_file() override {
+        return attempt("claim_temporary_file", [&] { return inner_.claim_temporary_file(); });
+    }
+    void release_temporary_file() override { inner_.release_temporary_file(); }
     status open_for_writing(text_view name, file_handle other, file_handle& file) override {
         return attempt("open_for_writing", [&] { return inner_.open_for_writing(name, other, file); });
     }

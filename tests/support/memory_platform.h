@@ -28,12 +28,13 @@ public:
     std::map<std::string, file> files;
     std::string tail;
     std::string console;
-    std::vector<std::string> events;  // deletes, copies, interrupt changes
+    std::vector<std::string> events;  // claims, commits, closes, deletes, copies, interrupt changes
     size_t current_directory_size = 3;  // "C:\"
     size_t read_size = 512;
     size_t disk_room = static_cast<size_t>(-1);
     size_t bytes_lost_by_copy = 0;
     bool interpreter_missing = false;
+    bool claim_refused = false;
 
     status read_command_tail(text_view& result) override {
         result = view_of(tail);
@@ -47,6 +48,12 @@ public:
         if (files.count(string_of(name)) == 0) return status::failed;
         return open_handle(string_of(name), handle);
     }
+    status claim_temporary_file() override {
+        if (claim_refused) return status::failed;
+        events.push_back("claim temp.tf_");
+        return status::ok;
+    }
+    void release_temporary_file() override { events.push_back("release temp.tf_"); }
     status open_for_writing(text_view name, file_handle other, file_handle& handle) override {
         std::string key = string_of(name);
         if (other.value >= 0 && open_names_[static_cast<size_t>(other.value)] == key) {
@@ -75,7 +82,10 @@ public:
         events.push_back("commit " + open_names_[static_cast<size_t>(handle.value)]);
         return status::ok;
     }
-    status close(file_handle) override { return status::ok; }
+    status close(file_handle handle) override {
+        events.push_back("close " + open_names_[static_cast<size_t>(handle.value)]);
+        return status::ok;
+    }
     status delete_file(text_view name) override {
         auto found = files.find(string_of(name));
         if (found == files.end() || found->second.read_only) return status::failed;

@@ -130,7 +130,8 @@ TEST(patch_file, commits_the_temporary_file_and_fails_when_the_disk_fills) {
     memory_platform system;
     system.files["DATA.TXT"].bytes = "OLD1\r\n";
     ASSERT_EQ(run_pass(system, "DATA.TXT", "OLD1", "NEW2"), status::ok);
-    EXPECT_EQ(system.events, std::vector<std::string>{"commit temp.tf_"});
+    EXPECT_EQ(system.events,
+              (std::vector<std::string>{"close DATA.TXT", "commit temp.tf_", "close temp.tf_"}));
 
     system.disk_room = 5;
     EXPECT_EQ(run_pass(system, "DATA.TXT", "OLD1", "NEW2"), status::failed);

@@ -30,9 +30,11 @@ TEST(run_patcher, replaces_the_named_file_and_prints_nothing) {
     EXPECT_EQ(system.files.size(), 1u);
     EXPECT_EQ(system.files["DATA.TXT"].bytes, "NEW2\r\n");
     EXPECT_EQ(system.events,
-              (std::vector<std::string>{"commit temp.tf_", "hold interrupts", "delete DATA.TXT",
-                                        "copy temp.tf_ DATA.TXT >nul", "delete temp.tf_",
-                                        "release interrupts"}));
+              (std::vector<std::string>{"claim temp.tf_", "close DATA.TXT", "commit temp.tf_",
+                                        "close temp.tf_", "hold interrupts",
+                                        "delete DATA.TXT", "copy temp.tf_ DATA.TXT >nul",
+                                        "delete temp.tf_", "release interrupts",
+                                        "release temp.tf_"}));
 }
 
 TEST(run_patcher, fails_with_the_message_once_and_status_one) {
@@ -42,6 +44,28 @@ TEST(run_patcher, fails_with_the_message_once_and_status_one) {
     EXPECT_EQ(system.files.count("temp.tf_"), 0u);
 }
 
+TEST(run_patcher, changes_nothing_when_the_temporary_file_cannot_be_claimed) {
+    memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
+    system.claim_refused = true;
+    EXPECT_EQ(run_patcher(system), exit_failure);
+    EXPECT_EQ(system.console, failure);
+    EXPECT_EQ(system.files.size(), 1u);
+    EXPECT_EQ(system.files["DATA.TXT"].bytes, "OLD1\r\n");
+    EXPECT_EQ(system.events, std::vector<std::string>{});
+}
+
+// The claim outlasts the temporary file's close, whichever stage fails.
+TEST(run_patcher, holds_the_claim_until_the_temporary_file_is_closed) {
+    memory_platform failing_pass = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1");
+    EXPECT_EQ(run_patcher(failing_pass), exit_failure);
+    EXPECT_EQ(failing_pass.events, (std::vector<std::string>{"claim temp.tf_", "close DATA.TXT",
+                                                              "close temp.tf_", "release temp.tf_"}));
+
+    memory_platform missing = platform_with("missing.txt a b", "DATA.TXT", "A\r\n");
+    EXPECT_EQ(run_patcher(missing), exit_failure);
+    EXPECT_EQ(missing.events, (std::vector<std::string>{"claim temp.tf_", "release temp.tf_"}));
+}
+
 TEST(run_patcher, keeps_the_named_file_when_it_is_read_only) {
     memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
     system.files["DATA.TXT"].read_only = true;
@@ -49,7 +73,8 @@ TEST(run_patcher, keeps_the_named_file_when_it_is_read_only) {
     EXPECT_EQ(system.console, failure);
     EXPECT_EQ(system.files["DATA.TXT"].bytes, "OLD1\r\n");
     EXPECT_EQ(system.files["temp.tf_"].bytes, "NEW2\r\n");
-    EXPECT_EQ(system.events.back(), "release interrupts");
+    EXPECT_EQ(system.events.end()[-2], "release interrupts");
+    EXPECT_EQ(system.events.back(), "release temp.tf_");
 }
 
 TEST(run_patcher, checks_the_copy_command_length_before_deleting) {

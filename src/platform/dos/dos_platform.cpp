@@ -119,6 +119,10 @@ status dos_platform::open_for_reading(text_view name, file_handle& file) {
     return status::ok;
 }
 
+// DOS runs one program at a time: no other run can be using the directory.
+status dos_platform::claim_temporary_file() { return status::ok; }
+void dos_platform::release_temporary_file() {}
+
 // INT 21h 3Ch empties an existing file at once, so the checks come first:
 // not the file open for reading, and not read-only.
 status dos_platform::open_for_writing(text_view name, file_handle other, file_handle& file) {

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +117,30 @@ status posix_platform::open_for_reading(text_view name, file_handle& file) {
     }
     file.value = opened;
     return status::ok;
+}
+
+// A lock on the directory itself: the kernel drops it with the last
+// descriptor, so a run that is killed lets the next one go on, and no file
+// of the program's appears in the user's directory.
+status posix_platform::claim_temporary_file() {
+    int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) return status::failed;
+    int locked;
+    do {
+        locked = flock(directory, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        ::close(directory);
+        return status::failed;
+    }
+    claimed_directory_ = directory;
+    return status::ok;
+}
+
+void posix_platform::release_temporary_file() {
+    if (claimed_directory_ < 0) return;
+    ::close(claimed_directory_);
+    claimed_directory_ = -1;
 }
 
 // Emptied only once it is known to be a writable regular file other than

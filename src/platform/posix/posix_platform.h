@@ -19,6 +19,8 @@ public:
     status read_command_tail(text_view& tail) override;
     status measure_full_path(text_view name, size_t& length) override;
     status open_for_reading(text_view name, file_handle& file) override;
+    status claim_temporary_file() override;
+    void release_temporary_file() override;
     status open_for_writing(text_view name, file_handle other, file_handle& file) override;
     status read(file_handle file, byte_span into, size_t& count) override;
     status write(file_handle file, text_view bytes) override;
@@ -60,6 +62,7 @@ private:
     resolved_name resolved_[remembered_names];
     size_t next_slot_ = 0;
     deleted_file deleted_;
+    int claimed_directory_ = -1;
     struct sigaction interrupt_setting_ = {};
     bool interrupts_held_ = false;
     uint8_t copy_buffer_[64 * 1024];

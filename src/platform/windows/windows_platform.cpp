@@ -46,6 +46,37 @@ namespace {
     return to_status(CloseHandle(file) != 0 && flushed);
 }
 
+// Appends `value` as eight hexadecimal digits.
+[[nodiscard]] char* put_hex(char* out, DWORD value) {
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        *out++ = "0123456789abcdef"[(value >> shift) & 0xF];
+    }
+    return out;
+}
+
+// The directory's identity, its volume and file index, rather than its
+// path: short names, other drive letters and shares of the same directory
+// all come to the same name.
+[[nodiscard]] status name_claim_of_current_directory(char (&name)[48]) {
+    HANDLE directory = CreateFileA(".", FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (directory == INVALID_HANDLE_VALUE) return status::failed;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = GetFileInformationByHandle(directory, &info) != 0;
+    CloseHandle(directory);
+    if (!known) return status::failed;
+    const char prefix[] = "Local\\brimzel.temp.";
+    char* out = name;
+    for (const char* in = prefix; *in != '\0'; ++in) *out++ = *in;
+    out = put_hex(out, info.dwVolumeSerialNumber);
+    *out++ = '.';
+    out = put_hex(out, info.nFileIndexHigh);
+    out = put_hex(out, info.nFileIndexLow);
+    *out = '\0';
+    return status::ok;
+}
+
 char name_buffer[path_capacity];
 char second_name_buffer[path_capacity];
 
@@ -77,6 +108,29 @@ status windows_platform::open_for_reading(text_view name, file_handle& file) {
     }
     file = file_of(opened);
     return status::ok;
+}
+
+// A named mutex: Windows lets go of it when the process ends, however it
+// ends, and a wait on one whose holder died goes through.
+status windows_platform::claim_temporary_file() {
+    char name[48];
+    BRIMZEL_TRY(name_claim_of_current_directory(name));
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+    if (mutex == nullptr) return status::failed;
+    DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return status::failed;
+    }
+    claim_ = mutex;
+    return status::ok;
+}
+
+void windows_platform::release_temporary_file() {
+    if (claim_ == nullptr) return;
+    ReleaseMutex(claim_);
+    CloseHandle(claim_);
+    claim_ = nullptr;
 }
 
 // Emptied only once it is known to be a writable disk file other than

@@ -13,6 +13,8 @@ public:
     status read_command_tail(text_view& tail) override;
     status measure_full_path(text_view name, size_t& length) override;
     status open_for_reading(text_view name, file_handle& file) override;
+    status claim_temporary_file() override;
+    void release_temporary_file() override;
     status open_for_writing(text_view name, file_handle other, file_handle& file) override;
     status read(file_handle file, byte_span into, size_t& count) override;
     status write(file_handle file, text_view bytes) override;
@@ -27,6 +29,8 @@ public:
     void release_interrupts() override;
 
 private:
+    // The mutex that holds the current directory's temporary file, or none.
+    void* claim_ = nullptr;
     // The spelling a deleted file had, so that its copy comes back the same.
     char deleted_name_[path_capacity] = {};
     char deleted_as_[path_capacity] = {};

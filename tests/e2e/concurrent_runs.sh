@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Runs that share a current directory, started all at once: eight on eight
+# files with different texts, then eight on one file, round after round.
+# Every run must exit 0, every file must come back patched exactly (the one
+# file by each run in turn), and nothing may be left in the directory.
+#   concurrent_runs.sh [--runner PREFIX] [--rounds N] [--size BYTES] BRIMZEL
+# PREFIX (e.g. "wine") is put before the program in each run.
+set -u
+runner="" rounds=6 size=$((4 << 20))
+while [ $# -gt 1 ]; do
+  case $1 in
+    --runner) runner=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --size) size=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+binary=$(realpath "$1")
+runs=8
+work=$(mktemp -d /tmp/bzrace.XXXXXX) || exit 2
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 2
+mkdir texts times
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# A text of about `size` bytes whose every line is its own: `label` and the
+# line's number, then `fields`, padded to 80 bytes.
+make_text() {  # make_text LABEL FIELDS
+  awk -v label="$1" -v fields="$2" -v size="$size" 'BEGIN {
+    for (n = 0; total < size; ++n) {
+      line = sprintf("%s %07d %s ", label, n, fields)
+      while (length(line) < 78) line = line "."
+      printf "%s\r\n", line
+      total += 80
+    }
+  }'
+}
+
+tokens="" patched_tokens=""
+for i in $(seq 1 $runs); do
+  make_text "FILE$i" "OLD1 K$i" >"texts/$i.before"
+  make_text "FILE$i" "NEW2 K$i" >"texts/$i.after"
+  tokens+="K$i " patched_tokens+="X$i "
+done
+make_text SHARED "$tokens" >texts/shared.before
+make_text SHARED "$patched_tokens" >texts/shared.after
+
+# Starts every run of a round at once and waits for all; each run's start
+# and end, in nanoseconds, go to times/N.
+run_round() {  # run_round NAME SEARCH REPLACEMENT ... (one triple per run)
+  local i=1
+  rm -f times/*
+  while [ $# -gt 0 ]; do
+    (
+      start=$(date +%s%N)
+      $runner "$binary" "$1" "$2" "$3" >"times/$i.console" 2>/dev/null
+      echo "$? $start $(date +%s%N)" >"times/$i"
+    ) &
+    shift 3
+    i=$((i + 1))
+  done
+  wait
+}
+
+# Pairs of runs of the round whose lifetimes overlapped.
+overlapping_pairs() {
+  cat times/[0-9] | awk '{ start[NR] = $2; end[NR] = $3 }
+    END {
+      for (a = 1; a <= NR; ++a) for (b = a + 1; b <= NR; ++b)
+        if (start[a] < end[b] && start[b] < end[a]) ++pairs
+      print pairs + 0
+    }'
+}
+
+check_round() {  # check_round WHAT
+  local i
+  for i in $(seq 1 $runs); do
+    read -r status _ <"times/$i"
+    [ "$status" = 0 ] || fail "$1 round $round: run $i exited $status"
+    [ ! -s "times/$i.console" ] || fail "$1 round $round: run $i printed $(head -c 40 "times/$i.console")"
+  done
+  [ ! -e temp.tf_ ] || fail "$1 round $round: temp.tf_ is left"
+  local pairs
+  pairs=$(overlapping_pairs)
+  [ "$pairs" -gt 0 ] || fail "$1 round $round: no two runs overlapped"
+  overlaps=$((overlaps + pairs))
+}
+
+overlaps=0
+for round in $(seq 1 "$rounds"); do
+  arguments=()
+  for i in $(seq 1 $runs); do
+    cp "texts/$i.before" "data$i.txt"
+    arguments+=("data$i.txt" old1 new2)
+  done
+  run_round "${arguments[@]}"
+  check_round "eight files"
+  for i in $(seq 1 $runs); do
+    cmp -s "data$i.txt" "texts/$i.after" || fail "eight files round $round: data$i.txt is not its own text patched"
+  done
+
+  cp texts/shared.before shared.txt
+  arguments=()
+  for i in $(seq 1 $runs); do arguments+=(shared.txt "k$i" "x$i"); done
+  run_round "${arguments[@]}"
+  check_round "one file"
+  cmp -s shared.txt texts/shared.after || fail "one file round $round: not every run's patch is in it"
+
+  rm -f data*.txt shared.txt
+  left=$(ls -A | grep -v -x -e texts -e times)
+  [ -z "$left" ] || fail "round $round left $left"
+done
+
+echo "$rounds rounds of $runs runs on $((size >> 20)) MiB texts, $((2 * rounds)) rounds in all; $overlaps pairs of runs overlapped"
+[ "$failures" = 0 ] && echo "ok concurrent runs"
+[ "$failures" = 0 ]
