@@ -112,6 +112,36 @@ for round in $(seq 1 "$rounds"); do
   [ -z "$left" ] || fail "round $round left $left"
 done
 
+# A run killed while it holds the directory (it is writing "temp.tf_") must
+# not stop the next one, which runs to its end on the text it finds.
+for i in $(seq 1 16); do cat texts/1.before; done >killed.txt
+$runner "$binary" killed.txt old1 new2 >/dev/null 2>&1 &
+victim=$!
+for _ in $(seq 1 1000); do
+  [ -s temp.tf_ ] && break
+  kill -0 "$victim" 2>/dev/null || break
+  sleep 0.01
+done
+if [ -s temp.tf_ ] && kill -9 "$victim" 2>/dev/null; then
+  wait "$victim" 2>/dev/null
+  # Killed in the pass, as nearly always, the file is whole and the next run
+  # patches it; killed later, the next run must still end.
+  for i in $(seq 1 16); do cat texts/1.before; done | cmp -s - killed.txt && whole=1 || whole=0
+  timeout 120 $runner "$binary" killed.txt old1 new2 >/dev/null 2>&1
+  status=$?
+  if [ "$whole" = 1 ]; then
+    [ "$status" = 0 ] || fail "the run after a killed one exited $status"
+    for i in $(seq 1 16); do cat texts/1.after; done | cmp -s - killed.txt ||
+      fail "the run after a killed one did not patch the file"
+    [ ! -e temp.tf_ ] || fail "temp.tf_ is left after the run that followed a killed one"
+  else
+    [ "$status" = 1 ] || fail "the run after one killed in its replacing stage exited $status"
+  fi
+else
+  wait "$victim" 2>/dev/null
+  fail "the run to be killed ended before it could be"
+fi
+
 echo "$rounds rounds of $runs runs on $((size >> 20)) MiB texts, $((2 * rounds)) rounds in all; $overlaps pairs of runs overlapped"
 [ "$failures" = 0 ] && echo "ok concurrent runs"
 [ "$failures" = 0 ]
