@@ -125,7 +125,8 @@ done
 if [ -s temp.tf_ ] && kill -9 "$victim" 2>/dev/null; then
   wait "$victim" 2>/dev/null
   # Killed in the pass, as nearly always, the file is whole and the next run
-  # patches it; killed later, the next run must still end.
+  # patches it; killed later, the file may be gone, short or patched, and
+  # the next run must still come to its end.
   for i in $(seq 1 16); do cat texts/1.before; done | cmp -s - killed.txt && whole=1 || whole=0
   timeout 120 $runner "$binary" killed.txt old1 new2 >/dev/null 2>&1
   status=$?
@@ -135,7 +136,7 @@ if [ -s temp.tf_ ] && kill -9 "$victim" 2>/dev/null; then
       fail "the run after a killed one did not patch the file"
     [ ! -e temp.tf_ ] || fail "temp.tf_ is left after the run that followed a killed one"
   else
-    [ "$status" = 1 ] || fail "the run after one killed in its replacing stage exited $status"
+    [ "$status" = 0 ] || [ "$status" = 1 ] || fail "the run after one killed in its replacing stage exited $status"
   fi
 else
   wait "$victim" 2>/dev/null
