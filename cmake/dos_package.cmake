@@ -1,0 +1,28 @@
+# The DOS package, laid out as DOS package managers install theirs, all in
+# 8.3 names: APPINFO/BRIMZEL.LSM (its description), BIN/BRIMZEL.COM and
+# DOC/BRIMZEL/BRIMZEL.TXT (the manual as DOS text), zipped as BRIMZEL.ZIP,
+# the name those managers give the package.
+include(cmake/package_common.cmake)
+set(stage ${PROJECT_BINARY_DIR}/package)
+set(lsm ${stage}/APPINFO/BRIMZEL.LSM)
+set(com ${stage}/BIN/BRIMZEL.COM)
+set(manual_text ${stage}/DOC/BRIMZEL/BRIMZEL.TXT)
+set(BRIMZEL_DOS_ZIP ${PROJECT_BINARY_DIR}/BRIMZEL.ZIP)
+
+configure_file(doc/BRIMZEL.LSM.in ${lsm} @ONLY NEWLINE_STYLE CRLF)
+add_custom_command(OUTPUT ${com}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/BRIMZEL.COM ${com}
+  DEPENDS brimzel_dos ${PROJECT_BINARY_DIR}/BRIMZEL.COM)
+add_custom_command(OUTPUT ${manual_text}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/manual_text.sh ${brimzel_manual} ${manual_text}
+  DEPENDS ${PROJECT_SOURCE_DIR}/cmake/manual_text.sh ${brimzel_manual})
+# The files are named one by one, so their order is always the same, and
+# each gets the build's date.
+add_custom_command(OUTPUT ${BRIMZEL_DOS_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${BRIMZEL_DOS_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${CMAKE_COMMAND} -E tar cf ${BRIMZEL_DOS_ZIP}
+          --format=zip "--mtime=${BRIMZEL_TIME} UTC"
+          APPINFO/BRIMZEL.LSM BIN/BRIMZEL.COM DOC/BRIMZEL/BRIMZEL.TXT
+  WORKING_DIRECTORY ${stage}
+  DEPENDS ${lsm} ${com} ${manual_text})
+add_custom_target(dos_package ALL DEPENDS ${BRIMZEL_DOS_ZIP})
