@@ -17,5 +17,4 @@ set(BRIMZEL_SOURCE_DATE_EPOCH ${epoch})
 # string(TIMESTAMP) itself follows SOURCE_DATE_EPOCH.
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 string(TIMESTAMP BRIMZEL_DATE "%Y-%m-%d" UTC)
-string(TIMESTAMP BRIMZEL_TIME "%Y-%m-%d %H:%M:%S" UTC)
 unset(epoch)
