@@ -13,7 +13,7 @@ endif()
 if(NOT epoch MATCHES "^[0-9]+$")
   string(TIMESTAMP epoch "%s" UTC)
 endif()
-set(BRIMZEL_SOURCE_DATE_EPOCH ${epoch})
+set(BRIMZEL_SOURCE_DATE_EPOCH ${epoch} CACHE INTERNAL "The build's date, in seconds since 1970")
 # string(TIMESTAMP) itself follows SOURCE_DATE_EPOCH.
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 string(TIMESTAMP BRIMZEL_DATE "%Y-%m-%d" UTC)

@@ -12,6 +12,11 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do patterns+=("$1"); shift; done
 shift
 source "$(dirname "$0")/common.sh"
 
+# The same commit has the same date, even where the first build took it
+# from the clock (no git, no SOURCE_DATE_EPOCH).
+epoch=$(sed -n 's/^BRIMZEL_SOURCE_DATE_EPOCH:INTERNAL=//p' "$first/CMakeCache.txt")
+[ -n "$epoch" ] || { fail "the first build has no date"; finish; }
+export SOURCE_DATE_EPOCH=$epoch
 rm -rf "$again"
 cmake -S "$source_dir" -B "$again" "$@" >"$again.log" 2>&1 &&
   cmake --build "$again" >>"$again.log" 2>&1 ||
