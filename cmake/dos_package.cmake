@@ -1,0 +1,32 @@
+# The DOS package, laid out as DOS package managers install theirs, all in
+# 8.3 names: APPINFO/BRIMZEL.LSM (its description), BIN/BRIMZEL.COM and
+# DOC/BRIMZEL/BRIMZEL.TXT (the manual as DOS text), zipped as BRIMZEL.ZIP,
+# the name those managers give the package.
+include(cmake/package_common.cmake)
+set(stage ${PROJECT_BINARY_DIR}/package)
+set(lsm ${stage}/APPINFO/BRIMZEL.LSM)
+set(com ${stage}/BIN/BRIMZEL.COM)
+set(manual_text ${stage}/DOC/BRIMZEL/BRIMZEL.TXT)
+set(BRIMZEL_DOS_ZIP ${PROJECT_BINARY_DIR}/BRIMZEL.ZIP)
+# Where the package test unpacks it; the DOS tests run the BRIMZEL.COM there.
+set(BRIMZEL_DOS_UNZIPPED ${PROJECT_BINARY_DIR}/unzipped)
+
+string(REGEX REPLACE " *<.*" "" maintainer_name "${BRIMZEL_MAINTAINER}")
+string(REGEX REPLACE ".*<(.*)>.*" "\\1" maintainer_address "${BRIMZEL_MAINTAINER}")
+configure_file(doc/BRIMZEL.LSM.in ${lsm} @ONLY NEWLINE_STYLE CRLF)
+add_custom_command(OUTPUT ${com}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/BRIMZEL.COM ${com}
+  DEPENDS brimzel_dos ${PROJECT_BINARY_DIR}/BRIMZEL.COM)
+add_custom_command(OUTPUT ${manual_text}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/manual_text.sh ${brimzel_manual} ${manual_text}
+  DEPENDS ${PROJECT_SOURCE_DIR}/cmake/manual_text.sh ${brimzel_manual})
+# The files are named one by one, so their order is always the same, and
+# every time in the zip is the build's date (DOS times are local: UTC's).
+add_custom_command(OUTPUT ${BRIMZEL_DOS_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${BRIMZEL_DOS_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC SOURCE_DATE_EPOCH=${BRIMZEL_SOURCE_DATE_EPOCH}
+          ${CMAKE_COMMAND} -E tar cf ${BRIMZEL_DOS_ZIP} --format=zip
+          APPINFO/BRIMZEL.LSM BIN/BRIMZEL.COM DOC/BRIMZEL/BRIMZEL.TXT
+  WORKING_DIRECTORY ${stage}
+  DEPENDS ${lsm} ${com} ${manual_text})
+add_custom_target(dos_package ALL DEPENDS ${BRIMZEL_DOS_ZIP})

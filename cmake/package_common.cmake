@@ -1,0 +1,17 @@
+# What every package says about itself. The version is project()'s.
+set(BRIMZEL_MAINTAINER "Brimzel maintainers <maintainers@users.noreply.c-seed-c56633ee.example>"
+  CACHE STRING "Who the packages name as author and maintainer")
+set(BRIMZEL_COPYING "All rights reserved; no licence granted yet")
+set(brimzel_summary "patch a DOS text file in place without changing its line lengths")
+
+set(CPACK_PACKAGE_NAME brimzel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Brimzel maintainers")
+set(CPACK_PACKAGE_CONTACT "${BRIMZEL_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${brimzel_summary}")
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_VERBATIM_VARIABLES ON)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_options.cmake.in
+  ${PROJECT_BINARY_DIR}/cpack_options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
