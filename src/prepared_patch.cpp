@@ -43,6 +43,8 @@ prepared_patch prepare_patch(text_view search, text_view replacement,
         matched = advance(prepared.search, fallback, matched, byte);
     }
     prepared.matched_after_patch = matched;
+    prepared.matches_apart =
+        fallback[size - 1] == 0 && matched == 0 && size <= longest_apart_search;
     return prepared;
 }
 

@@ -9,6 +9,11 @@ namespace brimzel::scan_blocks {
 
 #if defined(__SSE2__) && !defined(BRIMZEL_WORD_SCAN)
 
+// The vector build also finds the matches that lie apart a block at a time;
+// the MS-DOS build, whose 64 KiB hold the program and its buffers, keeps
+// only the one scan every search text needs.
+inline constexpr bool has_vectors = true;
+
 using chunk = char __attribute__((vector_size(16)));
 inline constexpr size_t chunk_size = sizeof(chunk);
 inline constexpr size_t block_size = 64;
@@ -44,6 +49,8 @@ template <typename Test>
 }
 
 #else
+
+inline constexpr bool has_vectors = false;
 
 using chunk = size_t;
 inline constexpr size_t chunk_size = sizeof(chunk);
@@ -118,6 +125,36 @@ private:
     chunk first_;
     chunk last_;
     size_t distance_;
+};
+
+// The marks of the positions of the block at `bytes` where a text of at
+// most 16 bytes lies whole: its first and last bytes first, then, only in a
+// block where they fit somewhere, each byte between.
+class short_text_marks {
+public:
+    static constexpr size_t longest = 16;
+
+    explicit short_text_marks(text_view text)
+        : ends_(text[0], text.size - 1, text[text.size - 1]), size_(text.size) {
+        for (size_t i = 0; i < size_; ++i) bytes_[i] = splat(text[i]);
+    }
+
+    [[nodiscard]] marks at(const uint8_t* bytes) const {
+        marks found = ends_.at(bytes);
+        if (found == 0 || size_ <= 2) return found;
+        return found & block_marks([&](size_t offset) {
+                   chunk all = equal_bytes(load_chunk(bytes + offset + 1), bytes_[1]);
+                   for (size_t i = 2; i + 1 < size_; ++i) {
+                       all &= equal_bytes(load_chunk(bytes + offset + i), bytes_[i]);
+                   }
+                   return all;
+               });
+    }
+
+private:
+    byte_pair_marks ends_;
+    size_t size_;
+    chunk bytes_[longest];
 };
 
 }  // namespace brimzel::scan_blocks
