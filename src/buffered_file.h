@@ -21,6 +21,12 @@ public:
     [[nodiscard]] byte_span unread() { return {buffer_ + start_, count_ - start_}; }
     void take(size_t count) { start_ += count; }
     [[nodiscard]] status fill(platform& system);
+    // Moves the unread bytes to the start of the buffer and reads behind
+    // them until the buffer is full or the file has no more; `added` is how
+    // many bytes came. A part-read line stays whole, and no byte is read
+    // twice.
+    [[nodiscard]] status refill(platform& system, size_t& added);
+    static constexpr size_t capacity = limits::file_block_size;
 
 private:
     file_handle handle_;

@@ -239,7 +239,8 @@ enum class lines_end : uint8_t { need_more, input_ended, failed };
 }
 
 // Lines that lie whole in the input buffer are patched there, many at a
-// time, and written from there; a line that does not is read into storage.
+// time, and written from there; a line that does not is read into storage
+// where the buffer is too small for the longest line, or at the end.
 [[nodiscard]] status pass_lines(platform& system, pass_files& files, const run_fields& fields,
                                 pass_storage& storage) {
     prepared_patch patch =
@@ -264,7 +265,15 @@ enum class lines_end : uint8_t { need_more, input_ended, failed };
             if (at_end) return status::ok;
             continue;
         }
-        // The first line, or one that runs past the end of the buffer.
+        // The first line, or one that runs past the end of the buffer. Where
+        // the buffer holds the longest line, the line's start moves to the
+        // front and the rest is read behind it, so the walk takes it whole
+        // from the buffer as it does every other line.
+        if constexpr (input_file::capacity >= max_text_size + 2) {
+            size_t added = 0;
+            BRIMZEL_TRY(files.input.refill(system, added));
+            if (added > 0) continue;
+        }
         byte_span line;
         BRIMZEL_TRY(read_line(system, files.input, {storage.line, sizeof storage.line}, line));
         patch_line(line, patch);
