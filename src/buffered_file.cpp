@@ -21,22 +21,6 @@ status input_file::fill(platform& system) {
     return system.read(handle_, {buffer_, sizeof buffer_}, count_);
 }
 
-status input_file::refill(platform& system, size_t& added) {
-    const size_t kept = count_ - start_;
-    if (start_ != 0 && kept != 0) __builtin_memmove(buffer_, buffer_ + start_, kept);
-    start_ = 0;
-    count_ = kept;
-    added = 0;
-    while (count_ < sizeof buffer_) {
-        size_t count = 0;
-        BRIMZEL_TRY(system.read(handle_, {buffer_ + count_, sizeof buffer_ - count_}, count));
-        if (count == 0) break;
-        count_ += count;
-        added += count;
-    }
-    return status::ok;
-}
-
 status input_file::peek(platform& system, uint8_t& byte, bool& at_end) {
     if (start_ == count_) BRIMZEL_TRY(fill(system));
     at_end = start_ == count_;

@@ -36,6 +36,24 @@ private:
     uint8_t buffer_[limits::file_block_size] = {};
 };
 
+// Inline, so that a build whose buffer never holds the longest line, and
+// so never calls it, carries no copy of it.
+inline status input_file::refill(platform& system, size_t& added) {
+    const size_t kept = count_ - start_;
+    if (start_ != 0 && kept != 0) __builtin_memmove(buffer_, buffer_ + start_, kept);
+    start_ = 0;
+    count_ = kept;
+    added = 0;
+    while (count_ < sizeof buffer_) {
+        size_t count = 0;
+        BRIMZEL_TRY(system.read(handle_, {buffer_ + count_, sizeof buffer_ - count_}, count));
+        if (count == 0) break;
+        count_ += count;
+        added += count;
+    }
+    return status::ok;
+}
+
 class output_file {
 public:
     [[nodiscard]] status open(platform& system, text_view name, file_handle other);
