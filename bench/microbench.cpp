@@ -137,6 +137,19 @@ void whole_pass_dense(benchmark::State& state) {
     run_whole_pass(state, text);
 }
 
+// Fixed-width records, as in bench/run: the search text in every field.
+void whole_pass_records(benchmark::State& state) {
+    static std::string text;
+    for (uint32_t seed = 16; text.size() < pass_size;) {
+        for (int field = 0; field < 16; ++field) {
+            seed = seed * 1103515245u + 12345u;
+            text += "OLD1" + std::to_string(1000 + (seed >> 16) % 9000);
+        }
+        text += "\r\n";
+    }
+    run_whole_pass(state, text);
+}
+
 // Dense matches in one line: a search text that cannot overlap itself, and
 // one that can (each match of ABA may end where the next starts).
 void patch_line_dense_apart(benchmark::State& state) {
@@ -157,6 +170,7 @@ BENCHMARK(patch_line_dense_overlapping)->UseManualTime();
 BENCHMARK(whole_pass)->Unit(benchmark::kMillisecond);
 BENCHMARK(whole_pass_longest_lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(whole_pass_dense)->Unit(benchmark::kMillisecond);
+BENCHMARK(whole_pass_records)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brimzel
