@@ -41,38 +41,6 @@ void visit_marked(const uint8_t* bytes, size_t end, const Marks& marks_of, IsMar
     }
 }
 
-// Calls visit(i) for every marked position i in [0, end), in order, with
-// nothing skipped whatever the visit does: no call waits for the one before
-// to say where to go on. A block's marks are taken before any visit in it,
-// and the next block's after them.
-template <typename Marks, typename IsMarked, typename Visit>
-void visit_every_marked(const uint8_t* bytes, size_t end, const Marks& marks_of,
-                        IsMarked is_marked, Visit visit) {
-    if (end < block_size) {
-        for (size_t i = 0; i < end; ++i) {
-            if (is_marked(i)) visit(i);
-        }
-        return;
-    }
-    size_t base = 0;
-    marks found = 0;
-    for (; base + block_size <= end; base += block_size) {
-        found = marks_of.at(bytes + base);
-        while (found != 0) {
-            visit(base + first_marked_byte(found));
-            found &= found - 1;
-        }
-    }
-    if (base == end) return;
-    // The last block ends at `end`, over the one before.
-    const size_t last = end - block_size;
-    found = clear_first_bytes(marks_of.at(bytes + last), base - last);
-    while (found != 0) {
-        visit(last + first_marked_byte(found));
-        found &= found - 1;
-    }
-}
-
 }  // namespace scan_blocks
 
 // Calls visit(i) for each index i at or after `start` where text[i] is `a`
@@ -98,20 +66,6 @@ void for_each_byte_pair(text_view text, uint8_t first, size_t distance, uint8_t 
     };
     // i < text.size - distance keeps i + distance inside.
     scan_blocks::visit_marked(text.data, text.size - distance, marks_of, is_marked, start, visit);
-}
-
-// Calls visit(i) for every index i where `wanted`, 1 to 16 bytes, lies
-// whole in `text`, in order, each block of places looked at before any
-// visit in it; visit(i) returns nothing and may change bytes from i to
-// i + wanted.size - 1.
-template <typename Visit>
-void for_every_short_text(text_view text, text_view wanted, Visit visit) {
-    if (wanted.size > text.size) return;
-    const scan_blocks::short_text_marks marks_of(wanted);
-    auto is_marked = [&](size_t index) { return equal(text.slice(index, wanted.size), wanted); };
-    // i < text.size - wanted.size + 1 keeps the whole text inside.
-    scan_blocks::visit_every_marked(text.data, text.size - wanted.size + 1, marks_of, is_marked,
-                                    visit);
 }
 
 // The index of the first `a` or `b` in `text`, else text.size.

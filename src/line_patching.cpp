@@ -1,5 +1,6 @@
 #include "line_patching.h"
 
+#include "apart_patching.h"
 #include "byte_scan.h"
 #include "file_names.h"
 
@@ -41,37 +42,6 @@ inline constexpr text_constant line_end{"\r\n"};
     length = find_line_stop(unread);
     return length + 1 < unread.size && unread[length] == carriage_return &&
            unread[length + 1] != end_of_input;
-}
-
-template <size_t size>
-void copy_fixed(uint8_t* to, const uint8_t* from) {
-    __builtin_memcpy(to, from, size);
-}
-
-// Writes a patch of up to 32 bytes with two moves of a size known at
-// compile time, overlapping when its size is no power of two; a call of the
-// library's copy for each match was most of the cost of a dense run.
-void write_patch(uint8_t* to, text_view patch) {
-    if constexpr (!scan_blocks::has_vectors) return copy_bytes(to, patch);
-    const size_t size = patch.size;
-    const uint8_t* from = patch.data;
-    if (size > 32) {
-        copy_bytes(to, patch);
-    } else if (size >= 16) {
-        copy_fixed<16>(to, from);
-        copy_fixed<16>(to + size - 16, from + size - 16);
-    } else if (size >= 8) {
-        copy_fixed<8>(to, from);
-        copy_fixed<8>(to + size - 8, from + size - 8);
-    } else if (size >= 4) {
-        copy_fixed<4>(to, from);
-        copy_fixed<4>(to + size - 4, from + size - 4);
-    } else if (size >= 2) {
-        copy_fixed<2>(to, from);
-        copy_fixed<2>(to + size - 2, from + size - 2);
-    } else if (size == 1) {
-        *to = *from;
-    }
 }
 
 // After a match at `start`, when a patched window still matches all but the
@@ -124,82 +94,16 @@ void write_patch(uint8_t* to, text_view patch) {
     }
 }
 
-// Writes a patch of one to two words with two word moves, the second one
-// ending where the patch ends. The words are held by value, so a dense run
-// of matches reads no patch byte and stores nothing but the patches.
-template <typename Word>
-class fixed_writer {
-public:
-    explicit fixed_writer(text_view patch) : tail_offset_(patch.size - sizeof(Word)) {
-        __builtin_memcpy(&head_, patch.data, sizeof(Word));
-        __builtin_memcpy(&tail_, patch.data + tail_offset_, sizeof(Word));
-    }
-    void operator()(uint8_t* to) const {
-        __builtin_memcpy(to, &head_, sizeof(Word));
-        __builtin_memcpy(to + tail_offset_, &tail_, sizeof(Word));
-    }
-
-private:
-    Word head_;
-    Word tail_;
-    size_t tail_offset_;
-};
-
-struct any_writer {
-    text_view patch;
-    void operator()(uint8_t* to) const { write_patch(to, patch); }
-};
-
-// Where matches lie apart (prepared_patch::matches_apart), each block's
-// matches are found at once, all its places compared with the whole search
-// text, before any of them is patched: a place inside a match just patched
-// is no match before the patch nor after it, as matches_apart says, so the
-// matches of the text as it stands are those of the text as it was. Over
-// several lines a window that starts right after a CR starts with the LF
-// the line end was given, and is no match; only a search text that starts
-// with an LF needs to be told so.
-static_assert(longest_apart_search <= scan_blocks::short_text_marks::longest);
-
-template <typename Write>
-void patch_apart_with(byte_span line, const prepared_patch& patch, bool several_lines,
-                      const Write write) {
-    // Copies, so that the compiler knows no patch written changes them.
-    uint8_t* const bytes = line.data;
-    const bool after_line_end_fits = several_lines && patch.search[0] == line_feed;
-    for_every_short_text(line.view(), patch.search, [=](size_t match) {
-        if (after_line_end_fits && match > 0 && bytes[match - 1] == carriage_return) return;
-        write(bytes + match);
-    });
-}
-
-// The writer is chosen once for the whole scan, so that each match costs a
-// store or two and no choice.
-void patch_apart(byte_span line, const prepared_patch& patch, bool several_lines) {
-    const text_view bytes = patch.patch;
-#if defined(__SSE2__) && !defined(BRIMZEL_WORD_SCAN)  // where chunk is a vector
-    if (bytes.size >= 16) {
-        return patch_apart_with(line, patch, several_lines,
-                                fixed_writer<scan_blocks::chunk>{bytes});
-    }
-    if (bytes.size >= 8) {
-        return patch_apart_with(line, patch, several_lines, fixed_writer<uint64_t>{bytes});
-    }
-    if (bytes.size >= 4) {
-        return patch_apart_with(line, patch, several_lines, fixed_writer<uint32_t>{bytes});
-    }
-#endif
-    patch_apart_with(line, patch, several_lines, any_writer{bytes});
-}
-
 // The scan of patch_line: a skip, a block at a time, to each place where a
-// match may start, and the prefix table from there, or the check of the
-// whole text there when matches lie apart.
+// match may start, and the prefix table from there; or, where the build has
+// vectors and matches lie apart, the compare of each chunk's places with
+// the whole search text.
 void patch_bytes(byte_span line, const prepared_patch& patch, bool several_lines) {
     const text_view search = patch.search;
     if (patch.changes_nothing || search.size > line.size) return;
-    if (scan_blocks::has_vectors && patch.matches_apart) {
-        return patch_apart(line, patch, several_lines);
-    }
+#if BRIMZEL_VECTOR_BLOCKS
+    if (patch.matches_apart) return patch_apart(line, patch, several_lines);
+#endif
     for_each_byte_pair(line.view(), search[0], search.size - 1, search[search.size - 1], 0,
                        [&](size_t candidate) {
                            return follow_matches(line, patch, several_lines, candidate);

@@ -9,7 +9,7 @@
 namespace brimzel {
 
 // The longest search text whose matches the pass may find apart (see
-// matches_apart): each place is compared with it whole, a block at a time.
+// matches_apart): each place is compared with it whole, a chunk at a time.
 inline constexpr size_t longest_apart_search = 16;
 
 // Room for the longest search text a command tail can hold.

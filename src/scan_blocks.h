@@ -5,28 +5,50 @@
 
 #include "text.h"
 
+#if defined(__SSE2__) && !defined(BRIMZEL_WORD_SCAN)
+#define BRIMZEL_VECTOR_BLOCKS 1
+#else
+#define BRIMZEL_VECTOR_BLOCKS 0
+#endif
+
 namespace brimzel::scan_blocks {
 
-#if defined(__SSE2__) && !defined(BRIMZEL_WORD_SCAN)
-
-// The vector build also finds the matches that lie apart a block at a time;
-// the MS-DOS build, whose 64 KiB hold the program and its buffers, keeps
-// only the one scan every search text needs.
-inline constexpr bool has_vectors = true;
+#if BRIMZEL_VECTOR_BLOCKS
 
 using chunk = char __attribute__((vector_size(16)));
 inline constexpr size_t chunk_size = sizeof(chunk);
 inline constexpr size_t block_size = 64;
 using marks = uint64_t;  // one bit for each byte of a block
 
-[[nodiscard]] inline chunk splat(uint8_t byte) {
-    chunk value;
-    for (size_t i = 0; i < chunk_size; ++i) value[i] = static_cast<char>(byte);
-    return value;
-}
+// A vector and a scalar: the compiler spreads the scalar over every byte in
+// registers (a loop over the bytes went through memory).
+[[nodiscard]] inline chunk splat(uint8_t byte) { return chunk{} + static_cast<char>(byte); }
 
 // All ones in each byte equal to `pattern`.
 [[nodiscard]] inline chunk equal_bytes(chunk value, chunk pattern) { return value == pattern; }
+
+[[nodiscard]] inline bool any_byte(chunk value) {
+    return __builtin_ia32_pmovmskb128(value) != 0;
+}
+
+// The 16 bytes that start `shift` bytes before `current`: the last `shift`
+// bytes of `before`, then the first 16 - shift of `current`; two byte
+// shifts of whole registers and an or.
+template <size_t shift>
+[[nodiscard]] inline chunk bytes_before(chunk before, chunk current) {
+    static_assert(shift < chunk_size);
+    using lanes = long long __attribute__((vector_size(16)));
+    const lanes now = __builtin_bit_cast(lanes, current);
+    const lanes then = __builtin_bit_cast(lanes, before);
+#if defined(__clang__)
+    const lanes up = __builtin_ia32_pslldqi128_byteshift(now, shift);
+    const lanes down = __builtin_ia32_psrldqi128_byteshift(then, chunk_size - shift);
+#else
+    const lanes up = __builtin_ia32_pslldqi128(now, shift * 8);
+    const lanes down = __builtin_ia32_psrldqi128(then, (chunk_size - shift) * 8);
+#endif
+    return __builtin_bit_cast(chunk, up | down);
+}
 
 // `test(offset)` gives the equal_bytes of the chunk at that offset.
 template <typename Test>
@@ -49,8 +71,6 @@ template <typename Test>
 }
 
 #else
-
-inline constexpr bool has_vectors = false;
 
 using chunk = size_t;
 inline constexpr size_t chunk_size = sizeof(chunk);
@@ -125,36 +145,6 @@ private:
     chunk first_;
     chunk last_;
     size_t distance_;
-};
-
-// The marks of the positions of the block at `bytes` where a text of at
-// most 16 bytes lies whole: its first and last bytes first, then, only in a
-// block where they fit somewhere, each byte between.
-class short_text_marks {
-public:
-    static constexpr size_t longest = 16;
-
-    explicit short_text_marks(text_view text)
-        : ends_(text[0], text.size - 1, text[text.size - 1]), size_(text.size) {
-        for (size_t i = 0; i < size_; ++i) bytes_[i] = splat(text[i]);
-    }
-
-    [[nodiscard]] marks at(const uint8_t* bytes) const {
-        marks found = ends_.at(bytes);
-        if (found == 0 || size_ <= 2) return found;
-        return found & block_marks([&](size_t offset) {
-                   chunk all = equal_bytes(load_chunk(bytes + offset + 1), bytes_[1]);
-                   for (size_t i = 2; i + 1 < size_; ++i) {
-                       all &= equal_bytes(load_chunk(bytes + offset + i), bytes_[i]);
-                   }
-                   return all;
-               });
-    }
-
-private:
-    byte_pair_marks ends_;
-    size_t size_;
-    chunk bytes_[longest];
 };
 
 }  // namespace brimzel::scan_blocks

@@ -124,29 +124,5 @@ TEST(byte_scan, visitors_see_what_a_fresh_look_sees) {
     }
 }
 
-// Every place a short text lies whole, found a block at a time, against a
-// plain look at each place.
-TEST(byte_scan, finds_every_place_a_short_text_lies) {
-    numbers next(13);
-    const std::string alphabet("\x00\x7f\x80\xff\r" "AB", 7);
-    for (int round = 0; round < 100000; ++round) {
-        const std::string wanted = random_text(next, alphabet, 16);
-        if (wanted.empty()) continue;
-        std::string text;
-        for (size_t size = next(300); text.size() < size;) {
-            text += next(2) == 0 ? wanted : random_text(next, alphabet, 3);
-        }
-        std::string found;
-        for_every_short_text(view(text), view(wanted), [&](size_t index) {
-            found += std::to_string(index) + " ";
-        });
-        std::string plain;
-        for (size_t i = 0; i + wanted.size() <= text.size(); ++i) {
-            if (text.compare(i, wanted.size(), wanted) == 0) plain += std::to_string(i) + " ";
-        }
-        ASSERT_EQ(found, plain) << "size " << text.size() << " text size " << wanted.size();
-    }
-}
-
 }  // namespace
 }  // namespace brimzel
