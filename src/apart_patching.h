@@ -63,6 +63,27 @@ template <size_t t, size_t size>
     }
 }
 
+// After the last whole chunk, at `at`: the matches of the chunk before
+// (`before`, one bit for each of its `width` places) that run on past it are
+// written whole, then the last places are tried one at a time.
+inline void finish_tail(byte_span line, const prepared_patch& patch, bool after_line_end_fits,
+                        size_t at, uint32_t before, size_t width, size_t size) {
+    const text_view search = patch.search;
+    for (uint32_t found = before; found != 0; found &= found - 1) {
+        size_t start = at - width + static_cast<size_t>(__builtin_ctz(found));
+        if (start + size > at) write_patch(line.data + start, patch.patch);
+    }
+    for (size_t i = at; i + search.size <= line.size;) {
+        if (!equal(line.view().slice(i, search.size), search) ||
+            (after_line_end_fits && i > 0 && line.data[i - 1] == carriage_return)) {
+            ++i;
+            continue;
+        }
+        write_patch(line.data + i, patch.patch);
+        i += search.size;
+    }
+}
+
 // For a patch of `size` bytes: each chunk's match starts are found by
 // comparing each of its places with the whole search text, and every match
 // that covers a byte of the chunk is applied at once, with no step for each
@@ -132,22 +153,8 @@ void patch_in_chunks(byte_span line, const prepared_patch& patch, bool after_lin
         any_before = scan_blocks::any_byte(starts);
         at += chunk_size;
     }
-    // The matches of the chunk before that run on past it are written whole,
-    // then the last places are tried one at a time.
-    for (uint32_t found = static_cast<uint32_t>(__builtin_ia32_pmovmskb128(before)); found != 0;
-         found &= found - 1) {
-        size_t start = at - chunk_size + static_cast<size_t>(__builtin_ctz(found));
-        if (start + size > at) write_patch(line.data + start, patch.patch);
-    }
-    for (size_t i = at; i + search.size <= line.size;) {
-        if (!equal(line.view().slice(i, search.size), search) ||
-            (after_line_end_fits && i > 0 && line.data[i - 1] == carriage_return)) {
-            ++i;
-            continue;
-        }
-        write_patch(line.data + i, patch.patch);
-        i += search.size;
-    }
+    finish_tail(line, patch, after_line_end_fits, at,
+                static_cast<uint32_t>(__builtin_ia32_pmovmskb128(before)), chunk_size, size);
 }
 
 // One patch_in_chunks for each patch size, chosen once a scan.
@@ -161,6 +168,124 @@ void patch_sized(byte_span line, const prepared_patch& patch, bool after_line_en
     patch_in_chunks<size>(line, patch, after_line_end_fits);
 }
 
+#if defined(__x86_64__)
+// The same 32 bytes at a time, for processors with AVX2 (prepared_patch::
+// wide); the first and the last byte of a block are looked at in one go.
+namespace wide {
+
+using vector = char __attribute__((vector_size(32)));
+using lanes = long long __attribute__((vector_size(32)));
+inline constexpr size_t vector_size = 32;
+
+#define BRIMZEL_WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
+
+BRIMZEL_WIDE vector splat(uint8_t byte) { return vector{} + static_cast<char>(byte); }
+BRIMZEL_WIDE vector load(const uint8_t* bytes) {
+    vector value;
+    __builtin_memcpy(&value, bytes, vector_size);
+    return value;
+}
+BRIMZEL_WIDE vector equal_bytes(vector value, vector pattern) { return value == pattern; }
+BRIMZEL_WIDE uint32_t marks_of(vector value) {
+    return static_cast<uint32_t>(__builtin_ia32_pmovmskb256(value));
+}
+
+// As scan_blocks::bytes_before: the 32 bytes that start `shift` bytes
+// before `current`. Each 16-byte lane is joined to the one below it, the
+// lower lane of `current` to the upper lane of `before`.
+template <size_t shift>
+BRIMZEL_WIDE vector bytes_before(vector before, vector current) {
+    if constexpr (shift == 0) {
+        return current;
+    } else {
+        const lanes now = __builtin_bit_cast(lanes, current);
+        const lanes below = __builtin_ia32_permti256(__builtin_bit_cast(lanes, before), now, 0x21);
+#if defined(__clang__)
+        return __builtin_ia32_palignr256(current, __builtin_bit_cast(vector, below), 16 - shift);
+#else
+        return __builtin_bit_cast(vector, __builtin_ia32_palignr256(now, below, (16 - shift) * 8));
+#endif
+    }
+}
+
+template <size_t t, size_t size>
+BRIMZEL_WIDE vector changes_from(vector before, vector starts, const vector* change) {
+    if constexpr (t == size) {
+        return vector{};
+    } else {
+        return (bytes_before<t>(before, starts) & change[t]) |
+               changes_from<t + 1, size>(before, starts, change);
+    }
+}
+
+// apart_patching::patch_in_chunks, 32 bytes at a time.
+template <size_t size>
+[[gnu::target("avx2")]] void patch_in_chunks(byte_span line, const prepared_patch& patch,
+                                             bool after_line_end_fits) {
+    const text_view search = patch.search;
+    const size_t last = search.size - 1;
+    vector wanted[longest_apart_search];
+    for (size_t i = 0; i < search.size; ++i) wanted[i] = splat(search[i]);
+    vector change[size];
+    for (size_t t = 0; t < size; ++t) {
+        change[t] = splat(static_cast<uint8_t>(search[t] ^ patch.patch[t]));
+    }
+    const vector line_end = splat(carriage_return);
+    vector before{};
+    bool any_before = false;
+    size_t at = 0;
+    const size_t end = line.size - last;
+    while (true) {
+        if (!any_before) {
+            while (at + 2 * vector_size <= end) {
+                const uint8_t* bytes = line.data + at;
+                vector fit = (equal_bytes(load(bytes), wanted[0]) &
+                              equal_bytes(load(bytes + last), wanted[last])) |
+                             (equal_bytes(load(bytes + vector_size), wanted[0]) &
+                              equal_bytes(load(bytes + vector_size + last), wanted[last]));
+                if (marks_of(fit) != 0) break;
+                at += 2 * vector_size;
+            }
+        }
+        if (at + vector_size > end) break;
+        uint8_t* bytes = line.data + at;
+        vector starts = equal_bytes(load(bytes), wanted[0]) &
+                        equal_bytes(load(bytes + last), wanted[last]);
+        if (marks_of(starts) != 0) {
+            for (size_t i = 1; i < last; ++i) starts &= equal_bytes(load(bytes + i), wanted[i]);
+            if (after_line_end_fits) {
+                vector after_cr = at == 0 ? bytes_before<1>(vector{}, equal_bytes(load(bytes), line_end))
+                                          : equal_bytes(load(bytes - 1), line_end);
+                starts &= ~after_cr;
+            }
+        } else if (!any_before) {
+            at += vector_size;
+            continue;
+        }
+        vector patched = load(bytes) ^ changes_from<0, size>(before, starts, change);
+        __builtin_memcpy(bytes, &patched, vector_size);
+        before = starts;
+        any_before = marks_of(starts) != 0;
+        at += vector_size;
+    }
+    finish_tail(line, patch, after_line_end_fits, at, marks_of(before), vector_size, size);
+}
+
+#undef BRIMZEL_WIDE
+
+template <size_t size>
+void patch_sized(byte_span line, const prepared_patch& patch, bool after_line_end_fits) {
+    if constexpr (size < longest_apart_search) {
+        if (patch.patch.size != size) {
+            return patch_sized<size + 1>(line, patch, after_line_end_fits);
+        }
+    }
+    patch_in_chunks<size>(line, patch, after_line_end_fits);
+}
+
+}  // namespace wide
+#endif
+
 }  // namespace apart_patching
 
 // Patches every match in `line`, for a patch whose matches lie apart
@@ -168,7 +293,11 @@ void patch_sized(byte_span line, const prepared_patch& patch, bool after_line_en
 // input, a window that starts right after a CR starts at the line end's LF
 // and is no match; only a search text that starts with an LF can fit there.
 inline void patch_apart(byte_span line, const prepared_patch& patch, bool several_lines) {
-    apart_patching::patch_sized<1>(line, patch, several_lines && patch.search[0] == line_feed);
+    const bool after_line_end_fits = several_lines && patch.search[0] == line_feed;
+#if defined(__x86_64__)
+    if (patch.wide) return apart_patching::wide::patch_sized<1>(line, patch, after_line_end_fits);
+#endif
+    apart_patching::patch_sized<1>(line, patch, after_line_end_fits);
 }
 
 #endif

@@ -41,6 +41,9 @@ struct prepared_patch {
     // longest_apart_search bytes, so that comparing each place with the
     // whole text stays a few compares a byte.
     bool matches_apart = false;
+    // True where matches that lie apart are patched 32 bytes at a time: on
+    // x86-64 processors with AVX2, found once, when the patch is prepared.
+    bool wide = false;
     // A patch holding a CR would make a CR inside a line, so lines laid out
     // as in the input can no longer be told apart by their CRs.
     bool patch_holds_line_end = false;

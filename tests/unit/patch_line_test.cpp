@@ -108,12 +108,14 @@ TEST(patch_line, dense_matches_agree_with_the_rule) {
         return text;
     };
     static patch_table_storage table;
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0; round < 8000; ++round) {
         const std::string alphabet = next(2) == 0 ? "AB\n" : "ABCD\n";
         std::string search = random_text(1 + next(17), alphabet);
         std::string replacement = random_text(next(19), alphabet);
         prepared_patch prepared = prepare_patch(testing::view_of(search),
                                                 testing::view_of(replacement), table);
+        // Both widths of the chunked patching, where the processor has both.
+        prepared.wide = prepared.wide && next(2) == 0;
         std::string lines;
         std::string expected;
         for (size_t count = 1 + next(4); count > 0; --count) {
