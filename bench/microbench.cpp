@@ -86,25 +86,77 @@ private:
     size_t position_ = 0;
 };
 
-// 80-byte lines, the search text in one line in eight, as in bench/run.
-void whole_pass(benchmark::State& state) {
-    std::string text;
-    for (int i = 0; text.size() < (64u << 20); ++i) {
-        std::string line = "LINE " + std::to_string(i) + (i % 8 == 0 ? " OLD1 " : " ABCD ");
-        text += line + std::string(78 - line.size(), 'X') + "\r\n";
-    }
+// The whole pass over `text`, OLD1 patched to NEW2.
+void run_whole_pass(benchmark::State& state, const std::string& text) {
     static pass_files files;
     static pass_storage storage;
+    // Named strings: a view of a temporary would outlive it.
     const std::string name = "DATA.TXT";
+    const std::string search = "OLD1";
+    const std::string replacement = "NEW2";
     for (auto _ : state) {
         streaming_platform system(text);
         system.files[name].bytes = "";
-        run_fields fields{view_of(name), view_of("OLD1"), view_of("NEW2")};
+        run_fields fields{view_of(name), view_of(search), view_of(replacement)};
         if (patch_file(system, files, fields, storage) != status::ok || system.written != text.size()) {
             state.SkipWithError("failed");
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+std::string repeated(const std::string& part, size_t size) {
+    std::string text;
+    while (text.size() < size) text += part;
+    return text;
+}
+
+constexpr size_t pass_size = 64u << 20;
+
+// 80-byte lines, the search text in one line in eight, as in bench/run.
+void whole_pass(benchmark::State& state) {
+    static std::string text;
+    for (int i = 0; text.size() < pass_size; ++i) {
+        std::string line = "LINE " + std::to_string(i) + (i % 8 == 0 ? " OLD1 " : " ABCD ");
+        text += line + std::string(78 - line.size(), 'X') + "\r\n";
+    }
+    run_whole_pass(state, text);
+}
+
+// Lines of the longest length: most blocks of input end inside a line.
+void whole_pass_longest_lines(benchmark::State& state) {
+    static const std::string text =
+        repeated(std::string(1000, 'A') + "OLD1" + std::string(longest - 1004, 'B') + "\r\n",
+                 pass_size);
+    run_whole_pass(state, text);
+}
+
+// The search text back to back on every line, as in bench/run.
+void whole_pass_dense(benchmark::State& state) {
+    static const std::string text = repeated(repeated("OLD1", 76) + "XX\r\n", pass_size);
+    run_whole_pass(state, text);
+}
+
+// Fixed-width records, as in bench/run: the search text in every field.
+void whole_pass_records(benchmark::State& state) {
+    static std::string text;
+    for (uint32_t seed = 16; text.size() < pass_size;) {
+        for (int field = 0; field < 16; ++field) {
+            seed = seed * 1103515245u + 12345u;
+            text += "OLD1" + std::to_string(1000 + (seed >> 16) % 9000);
+        }
+        text += "\r\n";
+    }
+    run_whole_pass(state, text);
+}
+
+// Dense matches in one line: a search text that cannot overlap itself, and
+// one that can (each match of ABA may end where the next starts).
+void patch_line_dense_apart(benchmark::State& state) {
+    run_patch_line(state, repeated("OLD1", longest).substr(0, longest), "OLD1", "NEW2");
+}
+void patch_line_dense_overlapping(benchmark::State& state) {
+    run_patch_line(state, repeated("AB", longest).substr(0, longest), "ABA", "XYZ");
 }
 
 BENCHMARK(patch_line_no_match_4)->UseManualTime();
@@ -113,7 +165,12 @@ BENCHMARK(patch_line_table_no_match_4)->UseManualTime();
 BENCHMARK(patch_line_table_no_match_200)->UseManualTime();
 BENCHMARK(patch_line_match_everywhere)->UseManualTime();
 BENCHMARK(patch_line_never_matching)->UseManualTime();
+BENCHMARK(patch_line_dense_apart)->UseManualTime();
+BENCHMARK(patch_line_dense_overlapping)->UseManualTime();
 BENCHMARK(whole_pass)->Unit(benchmark::kMillisecond);
+BENCHMARK(whole_pass_longest_lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(whole_pass_dense)->Unit(benchmark::kMillisecond);
+BENCHMARK(whole_pass_records)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brimzel

@@ -21,6 +21,12 @@ public:
     [[nodiscard]] byte_span unread() { return {buffer_ + start_, count_ - start_}; }
     void take(size_t count) { start_ += count; }
     [[nodiscard]] status fill(platform& system);
+    // Moves the unread bytes to the start of the buffer and reads behind
+    // them until the buffer is full or the file has no more; `added` is how
+    // many bytes came. A part-read line stays whole, and no byte is read
+    // twice.
+    [[nodiscard]] status refill(platform& system, size_t& added);
+    static constexpr size_t capacity = limits::file_block_size;
 
 private:
     file_handle handle_;
@@ -29,6 +35,24 @@ private:
     size_t count_ = 0;
     uint8_t buffer_[limits::file_block_size] = {};
 };
+
+// Inline, so that a build whose buffer never holds the longest line, and
+// so never calls it, carries no copy of it.
+inline status input_file::refill(platform& system, size_t& added) {
+    const size_t kept = count_ - start_;
+    if (start_ != 0 && kept != 0) __builtin_memmove(buffer_, buffer_ + start_, kept);
+    start_ = 0;
+    count_ = kept;
+    added = 0;
+    while (count_ < sizeof buffer_) {
+        size_t count = 0;
+        BRIMZEL_TRY(system.read(handle_, {buffer_ + count_, sizeof buffer_ - count_}, count));
+        if (count == 0) break;
+        count_ += count;
+        added += count;
+    }
+    return status::ok;
+}
 
 class output_file {
 public:

@@ -1,5 +1,6 @@
 #include "line_patching.h"
 
+#include "apart_patching.h"
 #include "byte_scan.h"
 #include "file_names.h"
 
@@ -57,7 +58,7 @@ inline constexpr text_constant line_end{"\r\n"};
     size_t more = end - position;
     if (more == 0) return position;
     __builtin_memset(line.data + start, patch.patch[0], more);
-    copy_bytes(line.data + start + more, patch.patch);
+    write_patch(line.data + start + more, patch.patch);
     return end;
 }
 
@@ -79,7 +80,7 @@ inline constexpr text_constant line_end{"\r\n"};
             if (several_lines && start > 0 && line.data[start - 1] == carriage_return) {
                 matched = patch.fallback[matched - 1];
             } else {
-                copy_bytes(line.data + start, patch.patch);
+                write_patch(line.data + start, patch.patch);
                 matched = patch.matched_after_patch;
                 if (matched + 1 == search.size) position = patch_run(line, start, position, patch);
             }
@@ -94,10 +95,15 @@ inline constexpr text_constant line_end{"\r\n"};
 }
 
 // The scan of patch_line: a skip, a block at a time, to each place where a
-// match may start, and the prefix table from there.
+// match may start, and the prefix table from there; or, where the build has
+// vectors and matches lie apart, the compare of each chunk's places with
+// the whole search text.
 void patch_bytes(byte_span line, const prepared_patch& patch, bool several_lines) {
     const text_view search = patch.search;
     if (patch.changes_nothing || search.size > line.size) return;
+#if BRIMZEL_VECTOR_BLOCKS
+    if (patch.matches_apart) return patch_apart(line, patch, several_lines);
+#endif
     for_each_byte_pair(line.view(), search[0], search.size - 1, search[search.size - 1], 0,
                        [&](size_t candidate) {
                            return follow_matches(line, patch, several_lines, candidate);
@@ -137,7 +143,8 @@ enum class lines_end : uint8_t { need_more, input_ended, failed };
 }
 
 // Lines that lie whole in the input buffer are patched there, many at a
-// time, and written from there; a line that does not is read into storage.
+// time, and written from there; a line that does not is read into storage
+// where the buffer is too small for the longest line, or at the end.
 [[nodiscard]] status pass_lines(platform& system, pass_files& files, const run_fields& fields,
                                 pass_storage& storage) {
     prepared_patch patch =
@@ -162,7 +169,15 @@ enum class lines_end : uint8_t { need_more, input_ended, failed };
             if (at_end) return status::ok;
             continue;
         }
-        // The first line, or one that runs past the end of the buffer.
+        // The first line, or one that runs past the end of the buffer. Where
+        // the buffer holds the longest line, the line's start moves to the
+        // front and the rest is read behind it, so the walk takes it whole
+        // from the buffer as it does every other line.
+        if constexpr (input_file::capacity >= max_text_size + 2) {
+            size_t added = 0;
+            BRIMZEL_TRY(files.input.refill(system, added));
+            if (added > 0) continue;
+        }
         byte_span line;
         BRIMZEL_TRY(read_line(system, files.input, {storage.line, sizeof storage.line}, line));
         patch_line(line, patch);

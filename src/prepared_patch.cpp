@@ -1,5 +1,7 @@
 #include "prepared_patch.h"
 
+#include "scan_blocks.h"
+
 namespace brimzel {
 namespace {
 
@@ -43,6 +45,11 @@ prepared_patch prepare_patch(text_view search, text_view replacement,
         matched = advance(prepared.search, fallback, matched, byte);
     }
     prepared.matched_after_patch = matched;
+    prepared.matches_apart =
+        fallback[size - 1] == 0 && matched == 0 && size <= longest_apart_search;
+#if BRIMZEL_VECTOR_BLOCKS && defined(__x86_64__)
+    prepared.wide = __builtin_cpu_supports("avx2");
+#endif
     return prepared;
 }
 

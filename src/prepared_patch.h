@@ -8,6 +8,10 @@
 
 namespace brimzel {
 
+// The longest search text whose matches the pass may find apart (see
+// matches_apart): each place is compared with it whole, a chunk at a time.
+inline constexpr size_t longest_apart_search = 16;
+
 // Room for the longest search text a command tail can hold.
 struct patch_table_storage {
     uint16_t fallback[limits::command_tail_capacity] = {};
@@ -29,6 +33,17 @@ struct prepared_patch {
     // patch equal to the start of the search text, or a search text holding
     // a CR, which no line does.
     bool changes_nothing = true;
+    // True when no match can start inside another, before or after a patch:
+    // the search text has no end that is also its start, and the window a
+    // match leaves (matched_after_patch) holds no start of it. Then every
+    // match is one of the text as it stood before any patch, and each may be
+    // found and patched on its own. Only for search texts of at most
+    // longest_apart_search bytes, so that comparing each place with the
+    // whole text stays a few compares a byte.
+    bool matches_apart = false;
+    // True where matches that lie apart are patched 32 bytes at a time: on
+    // x86-64 processors with AVX2, found once, when the patch is prepared.
+    bool wide = false;
     // A patch holding a CR would make a CR inside a line, so lines laid out
     // as in the input can no longer be told apart by their CRs.
     bool patch_holds_line_end = false;

@@ -5,23 +5,50 @@
 
 #include "text.h"
 
+#if defined(__SSE2__) && !defined(BRIMZEL_WORD_SCAN)
+#define BRIMZEL_VECTOR_BLOCKS 1
+#else
+#define BRIMZEL_VECTOR_BLOCKS 0
+#endif
+
 namespace brimzel::scan_blocks {
 
-#if defined(__SSE2__) && !defined(BRIMZEL_WORD_SCAN)
+#if BRIMZEL_VECTOR_BLOCKS
 
 using chunk = char __attribute__((vector_size(16)));
 inline constexpr size_t chunk_size = sizeof(chunk);
 inline constexpr size_t block_size = 64;
 using marks = uint64_t;  // one bit for each byte of a block
 
-[[nodiscard]] inline chunk splat(uint8_t byte) {
-    chunk value;
-    for (size_t i = 0; i < chunk_size; ++i) value[i] = static_cast<char>(byte);
-    return value;
-}
+// A vector and a scalar: the compiler spreads the scalar over every byte in
+// registers (a loop over the bytes went through memory).
+[[nodiscard]] inline chunk splat(uint8_t byte) { return chunk{} + static_cast<char>(byte); }
 
 // All ones in each byte equal to `pattern`.
 [[nodiscard]] inline chunk equal_bytes(chunk value, chunk pattern) { return value == pattern; }
+
+[[nodiscard]] inline bool any_byte(chunk value) {
+    return __builtin_ia32_pmovmskb128(value) != 0;
+}
+
+// The 16 bytes that start `shift` bytes before `current`: the last `shift`
+// bytes of `before`, then the first 16 - shift of `current`; two byte
+// shifts of whole registers and an or.
+template <size_t shift>
+[[nodiscard]] inline chunk bytes_before(chunk before, chunk current) {
+    static_assert(shift < chunk_size);
+    using lanes = long long __attribute__((vector_size(16)));
+    const lanes now = __builtin_bit_cast(lanes, current);
+    const lanes then = __builtin_bit_cast(lanes, before);
+#if defined(__clang__)
+    const lanes up = __builtin_ia32_pslldqi128_byteshift(now, shift);
+    const lanes down = __builtin_ia32_psrldqi128_byteshift(then, chunk_size - shift);
+#else
+    const lanes up = __builtin_ia32_pslldqi128(now, shift * 8);
+    const lanes down = __builtin_ia32_psrldqi128(then, (chunk_size - shift) * 8);
+#endif
+    return __builtin_bit_cast(chunk, up | down);
+}
 
 // `test(offset)` gives the equal_bytes of the chunk at that offset.
 template <typename Test>

@@ -90,6 +90,53 @@ TEST(patch_line, linear_scan_agrees_with_the_rule) {
     }
 }
 
+// Lines made of copies of the search text with a few bytes between, so that
+// matches come back to back, overlap, cross the scan's 64-byte blocks and
+// end lines; search texts up to 17 bytes, on both sides of the length where
+// matches that lie apart are found a block at a time. patch_lines gets the
+// same lines laid out as in the input, so a window after a line end is
+// tried too (LF is in the alphabet).
+TEST(patch_line, dense_matches_agree_with_the_rule) {
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    auto random_text = [&](size_t size, const std::string& alphabet) {
+        std::string text;
+        for (size_t i = 0; i < size; ++i) text += alphabet[next(static_cast<uint32_t>(alphabet.size()))];
+        return text;
+    };
+    static patch_table_storage table;
+    for (int round = 0; round < 8000; ++round) {
+        const std::string alphabet = next(2) == 0 ? "AB\n" : "ABCD\n";
+        std::string search = random_text(1 + next(17), alphabet);
+        std::string replacement = random_text(next(19), alphabet);
+        prepared_patch prepared = prepare_patch(testing::view_of(search),
+                                                testing::view_of(replacement), table);
+        // Both widths of the chunked patching, where the processor has both.
+        prepared.wide = prepared.wide && next(2) == 0;
+        std::string lines;
+        std::string expected;
+        for (size_t count = 1 + next(4); count > 0; --count) {
+            std::string line;
+            size_t size = next(300);
+            while (line.size() < size) line += next(3) == 0 ? random_text(1 + next(3), alphabet) : search;
+            std::string patched = line;
+            patch_line({reinterpret_cast<uint8_t*>(patched.data()), patched.size()},
+                       testing::view_of(search), testing::view_of(replacement));
+            std::string alone = line;
+            patch_line({reinterpret_cast<uint8_t*>(alone.data()), alone.size()}, prepared);
+            ASSERT_EQ(alone, patched) << "line " << line << " search " << search
+                                      << " replacement " << replacement;
+            lines += line + "\r\n";
+            expected += patched + "\r\n";
+        }
+        patch_lines({reinterpret_cast<uint8_t*>(lines.data()), lines.size()}, prepared);
+        ASSERT_EQ(lines, expected) << "search " << search << " replacement " << replacement;
+    }
+}
+
 TEST_P(patch_line_test, linear_scan_gives_the_same) {
     const patch_case& c = GetParam();
     std::string line = c.line;
