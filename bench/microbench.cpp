@@ -6,6 +6,7 @@
 #include <string>
 
 #include "line_patching.h"
+#include "match_scan.h"
 #include "memory_platform.h"
 
 namespace brimzel {

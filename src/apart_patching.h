@@ -2,6 +2,7 @@
 // matches lie apart, all the matches of a chunk at once.
 #pragma once
 
+#include "match_scan.h"
 #include "prepared_patch.h"
 #include "scan_blocks.h"
 
@@ -74,7 +75,7 @@ inline void finish_tail(byte_span line, const prepared_patch& patch, bool after_
         if (start + size > at) write_patch(line.data + start, patch.patch);
     }
     for (size_t i = at; i + search.size <= line.size;) {
-        if (!equal(line.view().slice(i, search.size), search) ||
+        if (!equal(line.view().substr(i, search.size), search) ||
             (after_line_end_fits && i > 0 && line.data[i - 1] == carriage_return)) {
             ++i;
             continue;
@@ -292,8 +293,9 @@ void patch_sized(byte_span line, const prepared_patch& patch, bool after_line_en
 // (prepared_patch::matches_apart). Over several lines laid out as in the
 // input, a window that starts right after a CR starts at the line end's LF
 // and is no match; only a search text that starts with an LF can fit there.
-inline void patch_apart(byte_span line, const prepared_patch& patch, bool several_lines) {
-    const bool after_line_end_fits = several_lines && patch.search[0] == line_feed;
+inline void patch_apart(byte_span line, const prepared_patch& patch, line_layout layout) {
+    const bool after_line_end_fits =
+        layout == line_layout::several_lines && patch.search[0] == line_feed;
 #if defined(__x86_64__)
     if (patch.wide) return apart_patching::wide::patch_sized<1>(line, patch, after_line_end_fits);
 #endif

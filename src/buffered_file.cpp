@@ -50,7 +50,7 @@ status output_file::write(platform& system, text_view bytes) {
     }
     while (!bytes.empty()) {
         size_t room = sizeof buffer_ - count_;
-        text_view part = bytes.slice(0, room);
+        text_view part = bytes.substr(0, room);
         copy_bytes(buffer_ + count_, part);
         count_ += part.size;
         bytes = bytes.from(part.size);
@@ -61,10 +61,10 @@ status output_file::write(platform& system, text_view bytes) {
 
 // The file is closed whatever happens, so that a failure never leaves it
 // open for the failure trap to close a second time.
-status output_file::close(platform& system, bool commit) {
+status output_file::close(platform& system, durability wanted) {
     open_ = false;
     status written = count_ == 0 ? status::ok : write_out(system);
-    if (written == status::ok && commit) written = system.commit(handle_);
+    if (written == status::ok && wanted == durability::committed) written = system.commit(handle_);
     status closed = system.close(handle_);
     return written == status::ok ? closed : written;
 }

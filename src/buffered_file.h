@@ -54,12 +54,15 @@ inline status input_file::refill(platform& system, size_t& added) {
     return status::ok;
 }
 
+// Whether closing a file waits until it is on stable storage.
+enum class durability : uint8_t { as_written, committed };
+
 class output_file {
 public:
     [[nodiscard]] status open(platform& system, text_view name, file_handle other);
-    // Writes out what is buffered, then closes; `commit` puts the whole file
-    // on stable storage first.
-    [[nodiscard]] status close(platform& system, bool commit);
+    // Writes out what is buffered, then closes; a committed file is on
+    // stable storage, every byte of it, before it is closed.
+    [[nodiscard]] status close(platform& system, durability wanted);
     [[nodiscard]] bool is_open() const { return open_; }
 
     [[nodiscard]] status write(platform& system, text_view bytes);

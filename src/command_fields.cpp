@@ -27,7 +27,7 @@ struct split_text {
 // Only the one blank at the split is consumed; a second one starts `rest`.
 [[nodiscard]] split_text split_at_first_blank(text_view text) {
     size_t blank_at = find_byte(text, blank);
-    return {text.slice(0, blank_at), text.from(blank_at + 1)};
+    return {text.substr(0, blank_at), text.from(blank_at + 1)};
 }
 
 }  // namespace

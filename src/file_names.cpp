@@ -37,7 +37,7 @@ bool is_valid_file_name(text_view name) {
     size_t component_start = 0;
     for (size_t i = 0; i <= name.size; ++i) {
         if (i < name.size && !limits::is_path_separator(name[i])) continue;
-        if (has_second_dot(name.slice(component_start, i - component_start))) return false;
+        if (has_second_dot(name.substr(component_start, i - component_start))) return false;
         component_start = i + 1;
     }
     return true;

@@ -19,14 +19,14 @@ prepared_patch prepare_patch(text_view search, text_view replacement,
     prepared_patch prepared;
     size_t size = search.size < limits::command_tail_capacity ? search.size
                                                                : limits::command_tail_capacity;
-    prepared.search = search.slice(0, size);
+    prepared.search = search.substr(0, size);
     prepared.fallback = storage.fallback;
-    prepared.patch = replacement.slice(0, size);
+    prepared.patch = replacement.substr(0, size);
     // No line holds a CR, so a search text with one never matches (a tail
     // never gives one; the pass relies on it, scanning many lines at once).
     prepared.changes_nothing =
         prepared.patch.empty() ||
-        equal(prepared.patch, prepared.search.slice(0, prepared.patch.size)) ||
+        equal(prepared.patch, prepared.search.substr(0, prepared.patch.size)) ||
         find_byte(prepared.search, carriage_return) < prepared.search.size;
     prepared.patch_holds_line_end = find_byte(prepared.patch, carriage_return) < prepared.patch.size;
     if (size == 0) return prepared;

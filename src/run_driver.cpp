@@ -54,7 +54,7 @@ constinit run_state state;
 // A failure while closing is not trapped again: the exit status says it all.
 void close_open_files(platform& system, pass_files& files) {
     if (files.input.is_open()) (void)files.input.close(system);
-    if (files.temporary.is_open()) (void)files.temporary.close(system, false);
+    if (files.temporary.is_open()) (void)files.temporary.close(system, durability::as_written);
 }
 
 }  // namespace

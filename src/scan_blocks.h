@@ -81,8 +81,10 @@ inline constexpr chunk lows = ones * 0x7F;                      // 0x7F7F...
 
 [[nodiscard]] inline chunk splat(uint8_t byte) { return ones * byte; }
 
-// The high bit of each byte equal to `pattern`, and of no other: adding 7F
-// to the low seven bits of a byte never carries into the next one.
+// The high bit of each byte equal to `pattern`, and of no other: the SWAR
+// ("SIMD within a register") zero-byte test on value ^ pattern, in its
+// exact form, which adds 7F to the low seven bits of each byte apart so
+// that no carry runs into the next byte and no byte is marked falsely.
 [[nodiscard]] inline chunk equal_bytes(chunk value, chunk pattern) {
     chunk difference = value ^ pattern;
     return ~(((difference & lows) + lows) | difference | lows);
@@ -128,7 +130,9 @@ private:
 };
 
 // The marks of the positions i of the block at `bytes` where bytes[i] is
-// `first` and bytes[i + distance] is `last`.
+// `first` and bytes[i + distance] is `last`: the first-and-last-byte filter
+// of vectorised substring search, which leaves only the places where the
+// search text's two ends both fit to be compared further.
 class byte_pair_marks {
 public:
     byte_pair_marks(uint8_t first, size_t distance, uint8_t last)

@@ -18,12 +18,12 @@ struct text_view {
     [[nodiscard]] constexpr bool empty() const { return size == 0; }
 
     // The bytes from `start` on, at most `count` of them; empty past the end.
-    [[nodiscard]] constexpr text_view slice(size_t start, size_t count) const {
+    [[nodiscard]] constexpr text_view substr(size_t start, size_t count) const {
         if (start >= size) return {data + size, 0};
         size_t left = size - start;
         return {data + start, count < left ? count : left};
     }
-    [[nodiscard]] constexpr text_view from(size_t start) const { return slice(start, size); }
+    [[nodiscard]] constexpr text_view from(size_t start) const { return substr(start, size); }
 };
 
 // A writable run of bytes, such as a line being patched in place.

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool works = brimzel::patch_file(system, files, fields, storage) ==
                  brimzel::status::ok;
     if (files.input.is_open()) (void)files.input.close(system);
-    if (files.temporary.is_open()) (void)files.temporary.close(system, false);
+    if (files.temporary.is_open()) (void)files.temporary.close(system, brimzel::durability::as_written);
 
     brimzel::reference::pass_result expected =
         brimzel::reference::patch_pass(input, search, replacement);

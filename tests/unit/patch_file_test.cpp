@@ -33,7 +33,7 @@ status run_pass(memory_platform& system, const std::string& name, const std::str
     status outcome = patch_file(system, files, fields, storage);
     if (left_open != nullptr) *left_open = files.input.is_open() || files.temporary.is_open();
     if (files.input.is_open()) (void)files.input.close(system);
-    if (files.temporary.is_open()) (void)files.temporary.close(system, false);
+    if (files.temporary.is_open()) (void)files.temporary.close(system, durability::as_written);
     return outcome;
 }
 

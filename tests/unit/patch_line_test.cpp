@@ -1,10 +1,11 @@
-#include "line_patching.h"
+#include "match_scan.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "memory_platform.h"
+#include "reference.h"
 
 namespace brimzel {
 namespace {
@@ -23,11 +24,10 @@ void PrintTo(const patch_case& c, std::ostream* out) { *out << ::testing::PrintT
 
 class patch_line_test : public ::testing::TestWithParam<patch_case> {};
 
-TEST_P(patch_line_test, overwrites_in_place_without_changing_the_length) {
+TEST_P(patch_line_test, the_rule_as_written_overwrites_in_place) {
     const patch_case& c = GetParam();
     std::string line = c.line;
-    patch_line({reinterpret_cast<uint8_t*>(line.data()), line.size()}, view_of(c.search),
-               view_of(c.replacement));
+    reference::patch_line(line, c.search, c.replacement);
     EXPECT_EQ(line, c.patched);
 }
 
@@ -81,8 +81,7 @@ TEST(patch_line, linear_scan_agrees_with_the_rule) {
         std::string line = random_text(next(40), "AB", 2);
         std::string expected = line;
         std::string actual = line;
-        patch_line({reinterpret_cast<uint8_t*>(expected.data()), expected.size()},
-                   testing::view_of(search), testing::view_of(replacement));
+        reference::patch_line(expected, search, replacement);
         patch_line({reinterpret_cast<uint8_t*>(actual.data()), actual.size()},
                    prepare_patch(testing::view_of(search), testing::view_of(replacement), table));
         ASSERT_EQ(actual, expected) << "line " << line << " search " << search << " replacement "
@@ -123,8 +122,7 @@ TEST(patch_line, dense_matches_agree_with_the_rule) {
             size_t size = next(300);
             while (line.size() < size) line += next(3) == 0 ? random_text(1 + next(3), alphabet) : search;
             std::string patched = line;
-            patch_line({reinterpret_cast<uint8_t*>(patched.data()), patched.size()},
-                       testing::view_of(search), testing::view_of(replacement));
+            reference::patch_line(patched, search, replacement);
             std::string alone = line;
             patch_line({reinterpret_cast<uint8_t*>(alone.data()), alone.size()}, prepared);
             ASSERT_EQ(alone, patched) << "line " << line << " search " << search

@@ -74,7 +74,7 @@ status resolve_dos_name(text_view name, char* path, size_t capacity) {
     }
     while (true) {
         size_t end = find_byte(rest, '/');
-        text_view component = rest.slice(0, end);
+        text_view component = rest.substr(0, end);
         if (is_literal_component(component)) {
             BRIMZEL_TRY(builder.append(component));
         } else {

@@ -16,7 +16,7 @@ public:
     void add(text_view path) {
         while (!path.empty()) {
             size_t end = find_byte(path, '/');
-            add_component(path.slice(0, end));
+            add_component(path.substr(0, end));
             path = path.from(end + 1);
         }
     }

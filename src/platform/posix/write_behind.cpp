@@ -90,7 +90,7 @@ status write_behind::write(int file, text_view bytes) {
     // Without a second thread the bytes are written here and now.
     if (!started_ && (start_tried_ || !start_thread())) return write_all(file, bytes);
     while (!bytes.empty()) {
-        text_view part = bytes.slice(0, slot_size);
+        text_view part = bytes.substr(0, slot_size);
         BRIMZEL_TRY(queue(file, part));
         bytes = bytes.from(part.size);
     }

@@ -196,7 +196,7 @@ status windows_platform::delete_file(text_view name) {
     // Remembered as the name's folder part with the entry's own spelling.
     size_t directory = directory_part(name_buffer);
     BRIMZEL_TRY(to_asciz(name, deleted_name_));
-    copy_bytes(reinterpret_cast<uint8_t*>(deleted_as_), name.slice(0, directory));
+    copy_bytes(reinterpret_cast<uint8_t*>(deleted_as_), name.substr(0, directory));
     BRIMZEL_TRY(to_asciz(view_of_asciz(found.cFileName), deleted_as_ + directory,
                          sizeof deleted_as_ - directory));
     return to_status(DeleteFileA(name_buffer) != 0);

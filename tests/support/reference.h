@@ -1,5 +1,6 @@
 // The rules written out plainly, with std::string and no care for speed, for
-// the fuzz targets to hold the program's logic against.
+// the unit tables and the fuzz targets to hold the program's logic against:
+// the one statement of each rule in the tests.
 #pragma once
 
 #include <algorithm>
