@@ -9,6 +9,11 @@ namespace {
 
 inline constexpr text_constant line_end{"\r\n"};
 
+[[nodiscard]] status write_line(platform& system, output_file& output, text_view line) {
+    BRIMZEL_TRY(output.write(system, line));
+    return output.write(system, line_end);
+}
+
 [[nodiscard]] status open_named_file(platform& system, input_file& input, text_view name) {
     if (!is_valid_file_name(name)) return status::failed;
     size_t full_path_size = 0;
@@ -64,10 +69,6 @@ inline constexpr text_constant line_end{"\r\n"};
 
 }  // namespace
 
-status write_line(platform& system, output_file& output, text_view line) {
-    BRIMZEL_TRY(output.write(system, line));
-    return output.write(system, line_end);
-}
 
 status patch_file(platform& system, pass_files& files, const run_fields& fields,
                   pass_storage& storage) {

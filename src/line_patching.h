@@ -24,9 +24,6 @@ struct pass_storage {
     patch_table_storage patch_table;
 };
 
-// The line and CR LF.
-[[nodiscard]] status write_line(platform& system, output_file& output, text_view line);
-
 // Opens both files, patches every line of the named file into the temporary
 // file, and closes both, the temporary file committed to stable storage.
 [[nodiscard]] status patch_file(platform& system, pass_files& files, const run_fields& fields,
