@@ -11,7 +11,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "failing_platform.h"
 #include "platform_limits.h"
@@ -66,6 +68,7 @@ struct run_outcome {
     int exit_status;
     std::string console;
     bool reached_failure;
+    std::string failed_operation;
 };
 
 run_outcome run_failing_at(size_t operation) {
@@ -73,12 +76,13 @@ run_outcome run_failing_at(size_t operation) {
     auto real = std::make_unique<posix::posix_platform>(4, arguments);
     testing::failing_platform system(*real, operation);
     int exit_status = run_patcher(system);
-    return {exit_status, system.console, system.failed_one()};
+    return {exit_status, system.console, system.failed_one(), system.failed_operation};
 }
 
 TEST(fault_injection, every_failing_operation_leaves_the_text_whole) {
     const std::string original = many_lines("OLD1");
     const std::string patched = many_lines("NEW2");
+    std::set<std::string> failed;
     size_t operation = 1;
     for (;; ++operation) {
         scratch_directory directory;
@@ -91,7 +95,8 @@ TEST(fault_injection, every_failing_operation_leaves_the_text_whole) {
             EXPECT_FALSE(fs::exists("temp.tf_"));
             break;
         }
-        SCOPED_TRACE("operation " + std::to_string(operation));
+        SCOPED_TRACE("operation " + std::to_string(operation) + ", " + outcome.failed_operation);
+        failed.insert(outcome.failed_operation);
         EXPECT_EQ(outcome.exit_status, 1);
         EXPECT_EQ(outcome.console, "Brimzel error...\r\n");
         bool named_whole = fs::exists("data.txt") && read_file("data.txt") == original;
@@ -99,8 +104,13 @@ TEST(fault_injection, every_failing_operation_leaves_the_text_whole) {
         EXPECT_TRUE(named_whole || temporary_whole);
         ASSERT_LT(operation, 1000u) << "the run never ends";
     }
-    // Reads, writes and the replacing stage's own steps were all tried.
-    EXPECT_GT(operation, 20u);
+    // Every operation a run makes was failed at least once, from the claim
+    // through the reads and writes to each step of the replacing stage.
+    EXPECT_EQ(failed, (std::set<std::string>{
+                          "read_command_tail", "claim_temporary_file", "measure_full_path",
+                          "open_for_reading", "open_for_writing", "read", "write", "commit",
+                          "close", "find_command_interpreter", "delete_file",
+                          "run_copy_command", "measure_file"}));
     std::printf("a whole run makes %zu operations; each failed once in turn\n", operation - 1);
 }
 
@@ -115,11 +125,11 @@ TEST(interrupt_key, cannot_stop_the_replacing_stage) {
     // SIGINT inside each step of the replacing stage, as a user pressing the
     // interrupt key at that moment would.
     testing::failing_platform system(*real, 0);
-    size_t interrupts = 0;
-    system.before = [&interrupts](const std::string& operation) {
+    std::vector<std::string> interrupted;
+    system.before = [&interrupted](const std::string& operation) {
         if (operation == "delete_file" || operation == "run_copy_command" ||
             operation == "measure_file") {
-            ++interrupts;
+            interrupted.push_back(operation);
             raise(SIGINT);
         }
     };
@@ -127,7 +137,9 @@ TEST(interrupt_key, cannot_stop_the_replacing_stage) {
     // Had any SIGINT got through, the default action would have ended this
     // test's process here.
     EXPECT_EQ(run_patcher(system), 0);
-    EXPECT_EQ(interrupts, 5u);
+    EXPECT_EQ(interrupted, (std::vector<std::string>{"delete_file", "run_copy_command",
+                                                     "measure_file", "measure_file",
+                                                     "delete_file"}));
     EXPECT_EQ(read_file("data.txt"), many_lines("NEW2"));
     EXPECT_FALSE(fs::exists("temp.tf_"));
     struct sigaction after = {};

@@ -21,6 +21,8 @@ public:
         return failing_operation_ != 0 && operations_ >= failing_operation_;
     }
     std::string console;
+    // The name of the operation that was failed, once it has been.
+    std::string failed_operation;
     std::function<void(const std::string& operation)> before = [](const std::string&) {};
 
     status read_command_tail(text_view& tail) override {
@@ -50,7 +52,7 @@ public:
         // The real close always happens: a failed close leaves no handle open.
         before("close");
         status closed = inner_.close(file);
-        return is_failing() ? status::failed : closed;
+        return is_failing("close") ? status::failed : closed;
     }
     status delete_file(text_view name) override { return attempt("delete_file", [&] { return inner_.delete_file(name); }); }
     status measure_file(text_view name, uint64_t& size) override {
@@ -70,14 +72,18 @@ public:
     void release_interrupts() override { inner_.release_interrupts(); }
 
 private:
-    [[nodiscard]] bool is_failing() { return ++operations_ == failing_operation_; }
+    [[nodiscard]] bool is_failing(const std::string& name) {
+        if (++operations_ != failing_operation_) return false;
+        failed_operation = name;
+        return true;
+    }
 
     // The failing operation is not carried out at all: nothing it would have
     // done may happen.
     template <typename Operation>
     status attempt(const std::string& name, Operation operation) {
         before(name);
-        if (is_failing()) return status::failed;
+        if (is_failing(name)) return status::failed;
         return operation();
     }
 
