@@ -1,5 +1,6 @@
 // The writes handed to the second thread land in order and whole, and a
-// write that fails there is told at the next write or at the finish.
+// write that fails there is told at the next write or at the finish, with
+// nothing written to that file after it.
 #include "write_behind.h"
 
 #include <fcntl.h>
@@ -7,8 +8,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "memory_platform.h"
 #include "platform_limits.h"
@@ -84,38 +88,57 @@ TEST(write_behind, a_failed_write_is_told_and_then_forgotten_at_the_finish) {
     EXPECT_EQ(good.bytes(), piece);
 }
 
-// A write that fails for a while (a full pipe that is then emptied) must
-// stop all writing to that file, or the file would hold a gap where the
-// failed bytes belonged, with later bytes after it. (A write queued before
-// the failure is dropped by the writer itself; no test here can order the
-// two threads for that.)
-TEST(write_behind, nothing_more_is_written_to_a_file_after_a_failed_write) {
-    int pipe_ends[2];
-    ASSERT_EQ(pipe2(pipe_ends, O_NONBLOCK), 0);
-    const std::string filler(4096, 'f');
-    while (::write(pipe_ends[1], filler.data(), filler.size()) > 0) {
+// A write of the writer's own in place of the kernel's: the first call
+// waits until the test lets it go, then fails; every later call is kept.
+struct injected_writes {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool first_started = false;
+    bool first_may_fail = false;
+    size_t calls = 0;
+    std::vector<std::string> kept;
+};
+injected_writes injected;
+
+status fail_the_first_write(int, text_view bytes) {
+    std::unique_lock<std::mutex> hold(injected.lock);
+    if (++injected.calls == 1) {
+        injected.first_started = true;
+        injected.changed.notify_all();
+        injected.changed.wait(hold, [] { return injected.first_may_fail; });
+        return status::failed;
     }
-    auto writes = std::make_unique<write_behind>();
+    injected.kept.push_back(testing::string_of(bytes));
+    return status::ok;
+}
+
+// A write queued while an earlier one of the same file is failing must be
+// dropped, or the file would hold a gap where the failed bytes belonged,
+// with later bytes after it; the finish tells the failure, and forgets it.
+TEST(write_behind, nothing_more_is_written_to_a_file_after_a_failed_write) {
+    auto writes = std::make_unique<write_behind>(fail_the_first_write);
+    const int file = 7;  // only ever handed to the injected write
     const std::string first(100, 'a');
     const std::string second(100, 'b');
-    ASSERT_EQ(writes->write(pipe_ends[1], view_of(first)), status::ok);
-    usleep(100 * 1000);  // the writer meets the full pipe
-    char block[4096];
-    while (::read(pipe_ends[0], block, sizeof block) > 0) {
+    const std::string third(100, 'c');
+    ASSERT_EQ(writes->write(file, view_of(first)), status::ok);
+    {
+        std::unique_lock<std::mutex> hold(injected.lock);
+        injected.changed.wait(hold, [] { return injected.first_started; });
     }
-    // Told here or at the finish; either way the bytes must not go out.
-    (void)writes->write(pipe_ends[1], view_of(second));
-    status finished = writes->finish(pipe_ends[1]);
-    std::string after;
-    for (ssize_t got; (got = ::read(pipe_ends[0], block, sizeof block)) > 0;) after.append(block, static_cast<size_t>(got));
-    if (finished == status::ok) {
-        // The writer was slower than the sleep: both went out, in order.
-        EXPECT_EQ(after, first + second);
-    } else {
-        EXPECT_EQ(after, "") << "bytes were written after the failed write";
+    // Handed over while the first write is under way, before it fails.
+    ASSERT_EQ(writes->write(file, view_of(second)), status::ok);
+    {
+        std::lock_guard<std::mutex> hold(injected.lock);
+        injected.first_may_fail = true;
     }
-    ::close(pipe_ends[0]);
-    ::close(pipe_ends[1]);
+    injected.changed.notify_all();
+    EXPECT_EQ(writes->finish(file), status::failed);
+    EXPECT_EQ(injected.kept, std::vector<std::string>{}) << "bytes were written after the failed write";
+
+    ASSERT_EQ(writes->write(file, view_of(third)), status::ok);
+    EXPECT_EQ(writes->finish(file), status::ok);
+    EXPECT_EQ(injected.kept, std::vector<std::string>{third});
 }
 
 }  // namespace

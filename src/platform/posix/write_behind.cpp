@@ -57,7 +57,7 @@ void write_behind::write_jobs() {
         // stays the start of what was handed over, without a gap.
         bool failed_before = failed_file_ == job.file;
         pthread_mutex_unlock(&lock_);
-        status written = failed_before ? status::failed : write_all(job.file, {job.bytes, job.count});
+        status written = failed_before ? status::failed : write_out_(job.file, {job.bytes, job.count});
         if (written == status::ok) writeback_.wrote(job.file, job.count);
         pthread_mutex_lock(&lock_);
         if (written != status::ok) failed_file_ = job.file;
@@ -88,7 +88,7 @@ status write_behind::queue(int file, text_view part) {
 
 status write_behind::write(int file, text_view bytes) {
     // Without a second thread the bytes are written here and now.
-    if (!started_ && (start_tried_ || !start_thread())) return write_all(file, bytes);
+    if (!started_ && (start_tried_ || !start_thread())) return write_out_(file, bytes);
     while (!bytes.empty()) {
         text_view part = bytes.substr(0, slot_size);
         BRIMZEL_TRY(queue(file, part));

@@ -18,7 +18,11 @@ namespace brimzel::posix {
 
 class write_behind {
 public:
-    write_behind() = default;
+    // What puts bytes into a file: every byte, or a failure.
+    using write_function = status (*)(int file, text_view bytes);
+
+    // `write_out` is write_all but where a test puts a write of its own.
+    explicit write_behind(write_function write_out = write_all) : write_out_(write_out) {}
     write_behind(const write_behind&) = delete;
     write_behind& operator=(const write_behind&) = delete;
     ~write_behind();
@@ -47,6 +51,7 @@ private:
     void write_jobs();
     static void* run_writer(void* self);
 
+    write_function write_out_;
     pthread_mutex_t lock_ = PTHREAD_MUTEX_INITIALIZER;
     pthread_cond_t changed_ = PTHREAD_COND_INITIALIZER;
     pthread_t writer_{};
