@@ -30,3 +30,9 @@ add_custom_command(OUTPUT ${BRIMZEL_DOS_ZIP}
   WORKING_DIRECTORY ${stage}
   DEPENDS ${lsm} ${com} ${manual_text})
 add_custom_target(dos_package ALL DEPENDS ${BRIMZEL_DOS_ZIP})
+
+# cmake --install lays out the same tree under its prefix (a DOS drive's
+# root, or a folder to copy to one), as the package managers would.
+install(FILES ${lsm} DESTINATION APPINFO)
+install(FILES ${com} DESTINATION BIN)
+install(FILES ${manual_text} DESTINATION DOC/BRIMZEL)
