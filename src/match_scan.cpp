@@ -77,7 +77,9 @@ void patch_bytes(byte_span line, const prepared_patch& patch, line_layout layout
 
 }  // namespace
 
-void patch_line(byte_span line, const prepared_patch& patch) { patch_bytes(line, patch, line_layout::one_line); }
+void patch_line(byte_span line, const prepared_patch& patch) {
+    patch_bytes(line, patch, line_layout::one_line);
+}
 
 void patch_lines(byte_span lines, const prepared_patch& patch) {
     if (!patch.patch_holds_line_end) {
