@@ -35,7 +35,10 @@ public:
     // with the name, `.` and `..` resolved.
     [[nodiscard]] virtual status measure_full_path(text_view name, size_t& length) = 0;
 
-    // An existing normal file, for reading only.
+    // An existing file, for reading only. Refused: a name that resolves to no
+    // entry or, where letters are compared without case, to more than one;
+    // a directory; and anything that is not a file on a disk (a device such
+    // as CON or NUL, a pipe, a FIFO), which would block the run or never end.
     [[nodiscard]] virtual status open_for_reading(text_view name, file_handle& file) = 0;
 
     // Waits until no other run holds the current directory's temporary file,
@@ -45,8 +48,12 @@ public:
     [[nodiscard]] virtual status claim_temporary_file() = 0;
     virtual void release_temporary_file() = 0;
 
-    // Creates `name`, or opens it and empties it. Fails, with the file left as
-    // it was, when it is the file `other` is open on.
+    // Creates `name`, or opens it and empties it. Refused, with the file left
+    // as it was: the file `other` is open on (by any of its names), a
+    // read-only file (not every system refuses to write to one), a directory,
+    // a symbolic link, and anything that is not a file on a disk. A backend
+    // whose file system may lose a new entry (POSIX) puts the entry on stable
+    // storage before it returns.
     [[nodiscard]] virtual status open_for_writing(text_view name, file_handle other,
                                                   file_handle& file) = 0;
 
@@ -61,10 +68,15 @@ public:
 
     [[nodiscard]] virtual status close(file_handle file) = 0;
 
-    // Deletes a normal file; a read-only one, or none found, is a failure.
+    // Deletes a normal file. Refused: none found, a hidden or system file
+    // (found only by a search for them, as DOS finds files), a read-only
+    // file, a directory, and a symbolic link or anything else that is not a
+    // regular file. The POSIX and Windows backends remember what the file
+    // was (its spelling, and on POSIX its permission bits, owner and group)
+    // for the copy to the same name that follows.
     [[nodiscard]] virtual status delete_file(text_view name) = 0;
 
-    // The size of an existing normal file.
+    // The size of an existing regular file; anything else is refused.
     [[nodiscard]] virtual status measure_file(text_view name, uint64_t& size) = 0;
 
     // Fails when the program that would run the copy command is known to be
@@ -72,7 +84,12 @@ public:
     [[nodiscard]] virtual status find_command_interpreter() = 0;
 
     // Has the copy carried out, waiting for it to end. Fails when it cannot
-    // be started, or when the backend sees the copy itself fail.
+    // be started, or when the backend sees the copy itself fail. On DOS the
+    // command interpreter runs the command and only its start is seen; the
+    // POSIX and Windows backends copy the file themselves, so that no shell
+    // ever reads the name, create the destination only where nothing is,
+    // give it what the deleted file of that name was, and put it on stable
+    // storage before they return.
     [[nodiscard]] virtual status run_copy_command(const copy_command& command) = 0;
 
     // To the console; a failure to write is not reported.
