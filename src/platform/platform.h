@@ -51,9 +51,9 @@ public:
     // Creates `name`, or opens it and empties it. Refused, with the file left
     // as it was: the file `other` is open on (by any of its names), a
     // read-only file (not every system refuses to write to one), a directory,
-    // a symbolic link, and anything that is not a file on a disk. A backend
-    // whose file system may lose a new entry (POSIX) puts the entry on stable
-    // storage before it returns.
+    // a symbolic link on POSIX, and anything that is not a file on a disk. A
+    // backend whose file system may lose a new entry (POSIX) puts the entry
+    // on stable storage before it returns.
     [[nodiscard]] virtual status open_for_writing(text_view name, file_handle other,
                                                   file_handle& file) = 0;
 
