@@ -11,7 +11,9 @@
 #
 # The runner sets: work, cases_image, batch, tools (e.g. "C:"), and
 # interpreter, the program the table's "Z:\COMMAND.COM" stands for (DOSBox's
-# own shell is on Z:).
+# own shell is on Z:); optionally launcher, how the batch starts RUN.COM
+# (by default $tools\RUN.COM), and search_path, the PATH a case's own
+# setting gives way to (by default none).
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/table.sh"
 export MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1
 
@@ -57,16 +59,20 @@ stage_cases() {  # stage_cases TABLE
     restore=()
     if [ -n "${case_environment:-}" ]; then
       while IFS= read -r setting; do
-        setting=${setting//Z:\\COMMAND.COM/$interpreter}
+        printf -v setting '%b' "$setting"
+        [ "$setting" = 'COMSPEC=Z:\COMMAND.COM' ] && setting=COMSPEC=$interpreter
         printf 'SET %s\r\n' "$setting" >>"$batch"
         restore+=("${setting%%=*}")
       done < <(tr '|' '\n' <<<"$case_environment")
     fi
-    printf 'A:\r\nCD \\%s\r\n%s\\RUN.COM %s\\BRIMZEL.COM %s\\OUT\\%s > %s\\OUT\\%s.CON\r\n' \
-      "$folder" "$tools" "$tools" "$tools" "$number" "$tools" "$number" >>"$batch"
+    printf 'A:\r\nCD \\%s\r\n%s %s\\BRIMZEL.COM %s\\OUT\\%s > %s\\OUT\\%s.CON\r\n' \
+      "$folder" "${launcher:-$tools\RUN.COM}" "$tools" "$tools" "$number" "$tools" "$number" >>"$batch"
     for variable in "${restore[@]}"; do
-      [ "$variable" = COMSPEC ] && printf 'SET COMSPEC=%s\r\n' "$interpreter" >>"$batch" ||
-        printf 'SET %s=\r\n' "$variable" >>"$batch"
+      case $variable in
+        COMSPEC) printf 'SET COMSPEC=%s\r\n' "$interpreter" ;;
+        PATH) printf 'SET PATH=%s\r\n' "${search_path:-}" ;;
+        *) printf 'SET %s=\r\n' "$variable" ;;
+      esac >>"$batch"
     done
   done < <(cases_for "$table" dos)
 }
@@ -109,7 +115,7 @@ judge_cases() {  # judge_cases TABLE
       done
     done < <(list_entries "$case_after")
 
-    report=$(tr -d '\r' <"$work/c/OUT/$number.STA" 2>/dev/null)
+    report=$(tr -d '\r' 2>/dev/null <"$work/c/OUT/$number.STA")
     read -r status before after <<<"$report"
     [ "${status:-none}" = "$case_status" ] || fail "exit status ${status:-none}, expected $case_status"
     [ "${after:-}" = 1 ] || fail "break checking was ${after:-unknown} after the run, not the user's 1"

@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Runs the DOS cases of the end-to-end table on a real DOS kernel with its
+# own command interpreter, all in one boot, and leaves a verdict for each
+# in WORK/verdicts/NAME, judged as the DOSBox run judges its own:
+#   run_real_dos.sh SYSTEM BRIMZEL.COM RUN.COM TABLE WORK
+# SYSTEM is freedos (FreeDOS kernel, FreeCOM) or svardos (Enhanced DR-DOS
+# kernel, SvarCOM), booted in QEMU, or msdos2 (the 1984 multitasking
+# MS-DOS 4.00 beta, a DOS 2 kernel), booted in Bochs.
+#
+# The kernels' files are not part of the project: BRIMZEL_DOS_SYSTEMS names
+# the folder that holds them, checked against its SHA256SUMS. Without it
+# the run is skipped, or fails when BRIMZEL_REQUIRE_REAL_DOS=1.
+#
+# The cases live on drive A:, a floppy whose root holds no COMMAND.COM (a
+# case needs none there); the interpreter, the programs, the batch file and
+# OUT are on the tools drive: C:, a FAT16 hard disk, under QEMU, and B:, a
+# second 360 KB floppy, under Bochs, since a DOS 2 kernel knows no larger one.
+set -u
+system=$1 work=$5
+here=$(dirname "$(realpath "$0")")
+# A verdict left by an earlier run must not stand for this one.
+rm -rf "$work"
+systems=${BRIMZEL_DOS_SYSTEMS:-}
+
+skip() {
+  echo "skipped: $*"
+  [ "${BRIMZEL_REQUIRE_REAL_DOS:-}" = 1 ] && exit 1
+  exit 77
+}
+
+if [ -z "$systems" ] || [ ! -f "$systems/SHA256SUMS" ]; then
+  skip "set BRIMZEL_DOS_SYSTEMS to a folder of DOS system files to run the real-DOS tests:
+  freedos/KERNEL.SYS, COMMAND.COM, BOOT12.BIN: FreeDOS kernel 2040, FreeCOM 0.82pl3 XMS_Swap and the
+    FAT12 boot sector, from github.com/codercowboy/freedosbootdisks (GPL-2; sources at github.com/FDOS)
+  svardos/KERNEL.SYS, COMMAND.COM: Enhanced DR-DOS kernel 20250427 and SvarCOM 2025.1, as shipped in
+    SvarDOS 20250427, from github.com/sergev/pc-xt-svardos
+  msdos4m/DISK1.IMG: the 1984 multitasking MS-DOS 4.00 beta diskette, v4.0-ozzie/bin/DRDOS1_IMD.img
+    in github.com/microsoft/MS-DOS (MIT)
+  with a SHA256SUMS file listing them"
+fi
+case $system in
+  freedos | svardos) tools_needed="qemu-system-i386 mkfs.fat mcopy nasm" ;;
+  msdos2) tools_needed="bochs mkfs.fat mcopy nasm" ;;
+  *) echo "unknown system $system"; exit 2 ;;
+esac
+PATH=$PATH:/usr/sbin
+missing=""
+for tool in $tools_needed; do command -v "$tool" >/dev/null || missing+=" $tool"; done
+[ -z "$missing" ] || skip "the real-DOS tests need$missing (Debian's qemu-system-x86, bochs, bochsbios,
+  vgabios, bochs-sdl, nasm, mtools and dosfstools)"
+(cd "$systems" && sha256sum --quiet -c SHA256SUMS) || { echo "the DOS system files do not match SHA256SUMS"; exit 1; }
+
+brimzel=$(realpath "$2") launcher=$(realpath "$3") table=$(realpath "$4")
+source "$here/table_on_disk.sh"
+
+mkdir -p "$work/c/OUT" "$work/verdicts" "$work/after" || exit 2
+work=$(realpath "$work")
+cases_image=$work/a.img
+batch=$work/c/RUNALL.BAT
+nasm -f bin -o "$work/c/QUIT.COM" "$here/quit.asm" || exit 2
+cp "$brimzel" "$work/c/BRIMZEL.COM"
+cp "$launcher" "$work/c/RUN.COM"
+
+le32() {  # four little-endian bytes
+  local n=$1
+  printf "\\x$(printf %02x $((n & 255)))\\x$(printf %02x $((n >> 8 & 255)))"
+  printf "\\x$(printf %02x $((n >> 16 & 255)))\\x$(printf %02x $((n >> 24 & 255)))"
+}
+
+# A FreeDOS boot floppy: mkfs.fat's disk parameters under the FreeDOS code.
+make_boot_floppy() {  # make_boot_floppy IMAGE KERNEL
+  mkfs.fat -C "$1" 1440 >/dev/null || exit 2
+  dd if="$systems/freedos/BOOT12.BIN" of="$1" bs=1 count=3 conv=notrunc status=none
+  dd if="$systems/freedos/BOOT12.BIN" of="$1" bs=1 skip=62 seek=62 count=450 conv=notrunc status=none
+  mcopy -i "$1" "$2" ::/KERNEL.SYS
+}
+
+# A 32 MiB hard disk: one FAT16 partition at sector 2048; mtools reaches it
+# as IMAGE@@1M.
+make_hard_disk() {  # make_hard_disk IMAGE
+  local sectors=$((32 * 2048 - 2048))
+  truncate -s 32M "$1"
+  { printf '\x00\xfe\xff\xff\x0e\xfe\xff\xff'; le32 2048; le32 $sectors; } |
+    dd of="$1" bs=1 seek=446 conv=notrunc status=none
+  printf '\x55\xaa' | dd of="$1" bs=1 seek=510 conv=notrunc status=none
+  mkfs.fat -F 16 --offset=2048 -h 2048 -D 0x80 "$1" $((sectors / 2)) >/dev/null || exit 2
+}
+
+case $system in
+  freedos | svardos)
+    tools=C: interpreter='C:\COMMAND.COM'
+    tools_image=$work/c.img@@1M
+    make_boot_floppy "$cases_image" "$systems/$system/KERNEL.SYS"
+    make_hard_disk "$work/c.img"
+    cp "$systems/$system/COMMAND.COM" "$work/c/COMMAND.COM"
+    printf 'SHELL=C:\\COMMAND.COM C:\\ /E:1024 /P\r\n' >"$work/CONFIG.SYS"
+    printf '@C:\\RUNALL.BAT\r\n' >"$work/AUTOEXEC.BAT"
+    printf '@ECHO OFF\r\n' >"$batch"
+    ;;
+  msdos2)
+    # The 1984 diskette, without its interpreter, its programs and its
+    # start-up files. Its COMMAND.COM has no CALL and no @, and starts a
+    # program named with a drive or a folder as a change of drive: RUN.COM
+    # is found through PATH.
+    tools=B: interpreter='B:\COMMAND.COM' launcher=RUN search_path='B:\'
+    tools_image=$work/b.img
+    cp "$systems/msdos4m/DISK1.IMG" "$cases_image" && chmod u+w "$cases_image"
+    mcopy -n -i "$cases_image" ::/COMMAND.COM "$work/c/COMMAND.COM" || exit 2
+    mdel -i "$cases_image" ::/COMMAND.COM ::/README ::/COMMANDS.DOC ::/SM.DOC ::/SM.INI \
+      ::/AUTOEXEC.BAT ::/CONFIG.SYS
+    mdeltree -i "$cases_image" ::/BIN
+    mformat -C -f 360 -i "$tools_image" :: || exit 2
+    printf 'BUFFERS=20\r\nFILES=20\r\nSHELL=B:\\COMMAND.COM /P\r\n' >"$work/CONFIG.SYS"
+    printf 'B:\r\nRUNALL\r\n' >"$work/AUTOEXEC.BAT"
+    printf 'ECHO OFF\r\nSET PATH=B:\\\r\n' >"$batch"
+    ;;
+esac
+mcopy -i "$cases_image" "$work/CONFIG.SYS" "$work/AUTOEXEC.BAT" ::/
+printf 'SET COMSPEC=%s\r\n' "$interpreter" >>"$batch"
+stage_cases "$table"
+# The end mark tells a run that got through the batch from one cut short.
+printf 'ECHO END > %s\\OUT\\END.TXT\r\n%s:\r\nQUIT\r\n' "$tools" "${tools%:}" >>"$batch"
+mcopy -s -i "$tools_image" "$work/c/"* ::/ || exit 2
+
+started=$(date +%s)
+case $system in
+  freedos | svardos)
+    timeout 300 qemu-system-i386 -accel tcg -machine pc -cpu 486 -m 16 -nodefaults -vga std \
+      -display none -no-reboot -boot a -device isa-debug-exit,iobase=0xf4,iosize=0x04 \
+      -drive if=floppy,index=0,file="$cases_image",format=raw \
+      -drive if=ide,index=0,file="$work/c.img",format=raw >"$work/emulator.log" 2>&1 </dev/null
+    ;;
+  msdos2)
+    # Bochs here is built with its debugger, which waits for a command at
+    # the start ("c", from the file) and ends the run when its input ends:
+    # it reads a pipe that stays open, and the run ends when the end mark
+    # is on the tools diskette.
+    echo c >"$work/bochs.commands"
+    mkfifo "$work/bochs.input"
+    exec 3<>"$work/bochs.input"
+    cat >"$work/bochsrc" <<CONF
+megs: 16
+romimage: file=/usr/share/bochs/BIOS-bochs-latest
+vgaromimage: file=/usr/share/vgabios/vgabios.bin
+floppya: 360k=$cases_image, status=inserted
+floppyb: 360k=$tools_image, status=inserted
+boot: floppy
+display_library: sdl2
+log: $work/bochs.log
+panic: action=fatal
+error: action=report
+info: action=ignore
+clock: sync=none
+cpu: ips=10000000
+CONF
+    SDL_VIDEODRIVER=dummy bochs -q -f "$work/bochsrc" -rc "$work/bochs.commands" \
+      >"$work/emulator.log" 2>&1 <&3 &
+    emulator=$!
+    for ((second = 0; second < 300; second++)); do
+      sleep 1
+      kill -0 "$emulator" 2>/dev/null || break
+      mdir -b -i "$tools_image" ::/OUT 2>/dev/null | grep -q END.TXT && break
+    done
+    # DOS has closed END.TXT; a moment more lets Bochs finish writing.
+    sleep 1
+    kill "$emulator" 2>/dev/null
+    wait "$emulator" 2>/dev/null
+    exec 3>&-
+    ;;
+esac
+echo "$system ran $(wc -l <"$work/folders") cases in $(($(date +%s) - started)) s"
+mcopy -s -n -o -i "$tools_image" ::/OUT "$work/c/" 2>/dev/null
+[ -f "$work/c/OUT/END.TXT" ] || echo "the DOS run did not reach the end of its batch file"
+
+judge_cases "$table"
+summarize_verdicts "$system"
