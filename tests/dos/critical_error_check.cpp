@@ -24,6 +24,8 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
         if (psp[0x81 + i] != ' ' && psp[0x81 + i] != 0x0D) name[length++] = static_cast<char>(psp[0x81 + i]);
     }
 
+    // DOSBox takes the answer "fail", as DOS 3 and later do.
+    brimzel::dos::brimzel_dos_takes_fail = 1;
     registers install;
     install.ax = 0x2524;
     install.dx = offset_of(reinterpret_cast<const void*>(&brimzel::dos::brimzel_critical_error));

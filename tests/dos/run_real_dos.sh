@@ -93,7 +93,9 @@ case $system in
     make_boot_floppy "$cases_image" "$systems/$system/KERNEL.SYS"
     make_hard_disk "$work/c.img"
     cp "$systems/$system/COMMAND.COM" "$work/c/COMMAND.COM"
-    printf 'SHELL=C:\\COMMAND.COM C:\\ /E:1024 /P\r\n' >"$work/CONFIG.SYS"
+    # FreeCOM takes the folder to reload itself from; SvarCOM refuses one.
+    [ "$system" = freedos ] && shell_options='C:\ /E:1024 /P' || shell_options='/P'
+    printf 'SHELL=C:\\COMMAND.COM %s\r\n' "$shell_options" >"$work/CONFIG.SYS"
     printf '@C:\\RUNALL.BAT\r\n' >"$work/AUTOEXEC.BAT"
     printf '@ECHO OFF\r\n' >"$batch"
     ;;
@@ -102,7 +104,7 @@ case $system in
     # start-up files. Its COMMAND.COM has no CALL and no @, and starts a
     # program named with a drive or a folder as a change of drive: RUN.COM
     # is found through PATH.
-    tools=B: interpreter='B:\COMMAND.COM' launcher=RUN search_path='B:\'
+    tools=B: interpreter='B:\COMMAND.COM' run_command=RUN
     tools_image=$work/b.img
     cp "$systems/msdos4m/DISK1.IMG" "$cases_image" && chmod u+w "$cases_image"
     mcopy -n -i "$cases_image" ::/COMMAND.COM "$work/c/COMMAND.COM" || exit 2
@@ -127,6 +129,7 @@ case $system in
   freedos | svardos)
     timeout 300 qemu-system-i386 -accel tcg -machine pc -cpu 486 -m 16 -nodefaults -vga std \
       -display none -no-reboot -boot a -device isa-debug-exit,iobase=0xf4,iosize=0x04 \
+      -monitor unix:"$work/monitor",server,nowait \
       -drive if=floppy,index=0,file="$cases_image",format=raw \
       -drive if=ide,index=0,file="$work/c.img",format=raw >"$work/emulator.log" 2>&1 </dev/null
     ;;

@@ -11,9 +11,8 @@
 #
 # The runner sets: work, cases_image, batch, tools (e.g. "C:"), and
 # interpreter, the program the table's "Z:\COMMAND.COM" stands for (DOSBox's
-# own shell is on Z:); optionally launcher, how the batch starts RUN.COM
-# (by default $tools\RUN.COM), and search_path, the PATH a case's own
-# setting gives way to (by default none).
+# own shell is on Z:); optionally run_command, how the batch starts RUN.COM
+# (by default $tools\RUN.COM).
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/table.sh"
 export MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1
 
@@ -44,7 +43,7 @@ add_entry() {  # add_entry FOLDER ENTRY
 # own folder with its environment set for it alone, and stages each case's
 # files and tail. Lists "FOLDER NAME" in $work/folders.
 stage_cases() {  # stage_cases TABLE
-  local table=$1 name number=0 folder entry setting variable restore
+  local table=$1 name number=0 folder entry setting settings
   while IFS= read -r name; do
     number=$((number + 1))
     folder=C$number
@@ -56,24 +55,18 @@ stage_cases() {  # stage_cases TABLE
         echo "FAIL $name: the entry '$entry' cannot be made on DOS" >"$work/verdicts/$name"
     done < <(list_entries "$case_before")
     printf '%b' "$(expand_repeats "$case_tail")" >"$work/c/OUT/$number.TAI"
-    restore=()
+    # RUN.COM makes the case's settings in its child's environment alone,
+    # since an interpreter may need COMSPEC for itself.
+    settings=""
     if [ -n "${case_environment:-}" ]; then
       while IFS= read -r setting; do
         printf -v setting '%b' "$setting"
         [ "$setting" = 'COMSPEC=Z:\COMMAND.COM' ] && setting=COMSPEC=$interpreter
-        printf 'SET %s\r\n' "$setting" >>"$batch"
-        restore+=("${setting%%=*}")
+        settings+=" $setting"
       done < <(tr '|' '\n' <<<"$case_environment")
     fi
-    printf 'A:\r\nCD \\%s\r\n%s %s\\BRIMZEL.COM %s\\OUT\\%s > %s\\OUT\\%s.CON\r\n' \
-      "$folder" "${launcher:-$tools\RUN.COM}" "$tools" "$tools" "$number" "$tools" "$number" >>"$batch"
-    for variable in "${restore[@]}"; do
-      case $variable in
-        COMSPEC) printf 'SET COMSPEC=%s\r\n' "$interpreter" ;;
-        PATH) printf 'SET PATH=%s\r\n' "${search_path:-}" ;;
-        *) printf 'SET %s=\r\n' "$variable" ;;
-      esac >>"$batch"
-    done
+    printf 'A:\r\nCD \\%s\r\n%s %s\\BRIMZEL.COM %s\\OUT\\%s%s > %s\\OUT\\%s.CON\r\n' \
+      "$folder" "${run_command:-$tools\\RUN.COM}" "$tools" "$tools" "$number" "$settings" "$tools" "$number" >>"$batch"
   done < <(cases_for "$table" dos)
 }
 
