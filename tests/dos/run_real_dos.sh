@@ -104,13 +104,18 @@ case $system in
     # start-up files. Its COMMAND.COM has no CALL and no @, and starts a
     # program named with a drive or a folder as a change of drive: RUN.COM
     # is found through PATH.
-    tools=B: interpreter='B:\COMMAND.COM' run_command=RUN
+    # Its COMMAND.COM, run as a child, makes the drive it was loaded from
+    # the current one: the copy's interpreter is on the cases' drive, in a
+    # folder, so that the root holds none.
+    tools=B: interpreter='A:\DOS\COMMAND.COM' run_command=RUN
     tools_image=$work/b.img
     cp "$systems/msdos4m/DISK1.IMG" "$cases_image" && chmod u+w "$cases_image"
     mcopy -n -i "$cases_image" ::/COMMAND.COM "$work/c/COMMAND.COM" || exit 2
     mdel -i "$cases_image" ::/COMMAND.COM ::/README ::/COMMANDS.DOC ::/SM.DOC ::/SM.INI \
       ::/AUTOEXEC.BAT ::/CONFIG.SYS
     mdeltree -i "$cases_image" ::/BIN
+    mmd -i "$cases_image" ::/DOS
+    mcopy -i "$cases_image" "$work/c/COMMAND.COM" ::/DOS/COMMAND.COM
     mformat -C -f 360 -i "$tools_image" :: || exit 2
     printf 'BUFFERS=20\r\nFILES=20\r\nSHELL=B:\\COMMAND.COM /P\r\n' >"$work/CONFIG.SYS"
     printf 'B:\r\nRUNALL\r\n' >"$work/AUTOEXEC.BAT"

@@ -180,7 +180,12 @@ void dos_platform::start(uint8_t user_break_setting) {
         tail_[tail_size_] = psp[tail_offset + tail_size_];
         ++tail_size_;
     }
-    // Finds write here, not over the command tail at PSP:80h.
+    use_own_transfer_area();
+}
+
+// Finds write here, not over the command tail at PSP:80h. EXEC moves the
+// transfer area to the child's prefix, so it is set again after each.
+void dos_platform::use_own_transfer_area() {
     registers r;
     r.ax = 0x1A00;
     r.dx = offset_of(disk_transfer_area_);
@@ -365,6 +370,16 @@ status dos_platform::run_copy_command(const copy_command& command) {
         if (destination[i] == '/') destination[i] = '\\';
     }
 
+    // The 1984 DOS 2 COMMAND.COM run as a child copies nothing when the
+    // command ends in a redirection to NUL; its output goes to NUL already.
+    static constexpr text_constant to_nul{" >nul"};
+    text_view line = command.command_line;
+    if (!has_full_path_call_ && line.size >= to_nul.size &&
+        equal(line.from(line.size - to_nul.size), to_nul)) {
+        length -= to_nul.size;
+        tail[0] = static_cast<uint8_t>(length);
+        tail[1 + length] = carriage_return;
+    }
     uint16_t segment = program_segment();
     exec_parameters parameters{0,
                                static_cast<uint16_t>(offset_of(tail)),
@@ -383,6 +398,7 @@ status dos_platform::run_copy_command(const copy_command& command) {
         (void)exchange_break_setting(0);
     }
     quiet.restore();
+    use_own_transfer_area();
     if (!resize_program_block(0xFFFF, available)) (void)resize_program_block(available, available);
     return to_status(error != 0);
 }

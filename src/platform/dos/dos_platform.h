@@ -41,6 +41,7 @@ private:
     [[nodiscard]] status find_normal_file(text_view name, uint8_t attributes);
     [[nodiscard]] status resolve_full_path(text_view name, char (&full)[path_capacity]) const;
     void choose_command_interpreter(uint16_t environment_segment);
+    void use_own_transfer_area();
 
     uint8_t tail_[127] = {};
     size_t tail_size_ = 0;
