@@ -86,6 +86,77 @@ make_hard_disk() {  # make_hard_disk IMAGE
   mkfs.fat -F 16 --offset=2048 -h 2048 -D 0x80 "$1" $((sectors / 2)) >/dev/null || exit 2
 }
 
+# Cases only a real DOS can hold, on FreeDOS and SvarDOS: B: is a
+# write-protected diskette holding DATA.TXT, so that DOS raises a real
+# critical error for the named file and for the current directory; the
+# interpreter found as \COMMAND.COM on the current drive; the program run
+# from a CALLed batch file and through COMMAND /C.
+stage_real_cases() {
+  mkfs.fat -C "$work/b.img" 1440 >/dev/null || exit 2
+  printf 'OLD1\r\n' >"$work/old"
+  printf 'NEW2\r\n' >"$work/new"
+  mcopy -i "$work/b.img" "$work/old" ::/DATA.TXT
+  mmd -i "$cases_image" ::/R1 ::/R4 ::/R5
+  mcopy -i "$cases_image" "$work/old" ::/R4/DATA.TXT
+  mcopy -i "$cases_image" "$work/old" ::/R5/DATA.TXT
+  mkdir -p "$work/c/R3"
+  cp "$work/old" "$work/c/R3/DATA.TXT"
+  printf 'b:data.txt old1 new2' >"$work/c/OUT/R1.TAI"
+  printf 'data.txt old1 new2' >"$work/c/OUT/R2.TAI"
+  printf 'data.txt old1 new2' >"$work/c/OUT/R3.TAI"
+  printf 'C:\\BRIMZEL.COM data.txt old1 new2>C:\\OUT\\R4.CON\r\n' >"$work/c/CALLED.BAT"
+  {
+    printf 'A:\r\nCD \\R1\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\R1 > C:\\OUT\\R1.CON\r\n'
+    printf 'B:\r\nCD \\\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\R2 > C:\\OUT\\R2.CON\r\n'
+    printf 'C:\r\nCD \\R3\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\R3 COMSPEC= > C:\\OUT\\R3.CON\r\nCD \\\r\n'
+    printf 'A:\r\nCD \\R4\r\nCALL C:\\CALLED.BAT\r\n'
+    printf 'CD \\R5\r\nC:\\COMMAND.COM /C C:\\BRIMZEL.COM data.txt old1 new2>C:\\OUT\\R5.CON\r\nCD \\\r\n'
+  } >>"$batch"
+}
+
+judge_real_cases() {
+  local message=$'Brimzel error...\r\n' status
+  status_of() { tr -d '\r' 2>/dev/null <"$work/c/OUT/$1.STA" | cut -d' ' -f1; }
+  fail() { verdict+=("$*"); }
+
+  verdict=()
+  [ "$(status_of R1)" = 1 ] || fail "exit status $(status_of R1), expected 1"
+  check_bytes console "$work/c/OUT/R1.CON" 'Brimzel error...\r\n'
+  mcopy -n -i "$work/b.img" ::/DATA.TXT "$work/r1.data" && check_bytes B:DATA.TXT "$work/r1.data" 'OLD1\r\n'
+  mcopy -n -i "$cases_image" ::/R1/TEMP.TF_ "$work/r1.temporary" 2>/dev/null
+  check_bytes temp.tf_ "$work/r1.temporary" 'NEW2\r\n'
+  write_verdict critical_error_on_a_write_protected_diskette_for_the_named_file
+
+  verdict=()
+  [ "$(status_of R2)" = 1 ] || fail "exit status $(status_of R2), expected 1"
+  check_bytes console "$work/c/OUT/R2.CON" 'Brimzel error...\r\n'
+  [ "$(mdir -b -i "$work/b.img" ::/ | tr '\n' ' ')" = "::/DATA.TXT " ] || fail "the diskette holds $(mdir -b -i "$work/b.img" ::/ | tr '\n' ' ')"
+  write_verdict critical_error_on_a_write_protected_diskette_for_the_current_directory
+
+  verdict=()
+  [ "$(status_of R3)" = 0 ] || fail "exit status $(status_of R3), expected 0"
+  check_bytes console "$work/c/OUT/R3.CON" ''
+  mcopy -n -i "$tools_image" ::/R3/DATA.TXT "$work/r3.data" && check_bytes DATA.TXT "$work/r3.data" 'NEW2\r\n'
+  mdir -b -i "$tools_image" ::/R3 2>/dev/null | grep -q TEMP.TF_ && fail "TEMP.TF_ is left"
+  write_verdict interpreter_unnamed_is_found_on_the_current_drive
+
+  verdict=()
+  check_bytes console "$work/c/OUT/R4.CON" ''
+  mcopy -n -i "$cases_image" ::/R4/DATA.TXT "$work/r4.data" && check_bytes DATA.TXT "$work/r4.data" 'NEW2\r\n'
+  write_verdict run_from_a_called_batch_file
+
+  # SvarCOM writes CR LF of its own for COMMAND /C: the program's part is
+  # nothing at all.
+  verdict=()
+  if [ "$system" = svardos ]; then
+    check_bytes console "$work/c/OUT/R5.CON" '\r\n'
+  else
+    check_bytes console "$work/c/OUT/R5.CON" ''
+  fi
+  mcopy -n -i "$cases_image" ::/R5/DATA.TXT "$work/r5.data" && check_bytes DATA.TXT "$work/r5.data" 'NEW2\r\n'
+  write_verdict run_through_command_c
+}
+
 case $system in
   freedos | svardos)
     tools=C: interpreter='C:\COMMAND.COM'
@@ -97,7 +168,7 @@ case $system in
     [ "$system" = freedos ] && shell_options='C:\ /E:1024 /P' || shell_options='/P'
     printf 'SHELL=C:\\COMMAND.COM %s\r\n' "$shell_options" >"$work/CONFIG.SYS"
     printf '@C:\\RUNALL.BAT\r\n' >"$work/AUTOEXEC.BAT"
-    printf '@ECHO OFF\r\n' >"$batch"
+    printf '@ECHO OFF\r\nSET PATH=C:\\\r\n' >"$batch"
     ;;
   msdos2)
     # The 1984 diskette, without its interpreter, its programs and its
@@ -124,7 +195,11 @@ case $system in
 esac
 mcopy -i "$cases_image" "$work/CONFIG.SYS" "$work/AUTOEXEC.BAT" ::/
 printf 'SET COMSPEC=%s\r\n' "$interpreter" >>"$batch"
+nasm -f bin -o "$work/c/FREEMEM.COM" "$here/free_memory.asm" || exit 2
+printf 'FREEMEM > %s\\OUT\\MEM1.TXT\r\n' "$tools" >>"$batch"
 stage_cases "$table"
+printf 'A:\r\nCD \\\r\nFREEMEM > %s\\OUT\\MEM2.TXT\r\n' "$tools" >>"$batch"
+[ "$system" = msdos2 ] || stage_real_cases
 # The end mark tells a run that got through the batch from one cut short.
 printf 'ECHO END > %s\\OUT\\END.TXT\r\n%s:\r\nQUIT\r\n' "$tools" "${tools%:}" >>"$batch"
 mcopy -s -i "$tools_image" "$work/c/"* ::/ || exit 2
@@ -133,6 +208,7 @@ started=$(date +%s)
 case $system in
   freedos | svardos)
     timeout 300 qemu-system-i386 -accel tcg -machine pc -cpu 486 -m 16 -nodefaults -vga std \
+      -drive if=floppy,index=1,file="$work/b.img",format=raw,readonly=on \
       -display none -no-reboot -boot a -device isa-debug-exit,iobase=0xf4,iosize=0x04 \
       -monitor unix:"$work/monitor",server,nowait \
       -drive if=floppy,index=0,file="$cases_image",format=raw \
@@ -181,4 +257,9 @@ mcopy -s -n -o -i "$tools_image" ::/OUT "$work/c/" 2>/dev/null
 [ -f "$work/c/OUT/END.TXT" ] || echo "the DOS run did not reach the end of its batch file"
 
 judge_cases "$table"
+[ "$system" = msdos2 ] || judge_real_cases
+verdict=()
+mem1=$(tr -d '\r' 2>/dev/null <"$work/c/OUT/MEM1.TXT") mem2=$(tr -d '\r' 2>/dev/null <"$work/c/OUT/MEM2.TXT")
+[ -n "$mem1" ] && [ "$mem1" = "$mem2" ] || verdict+=("free paragraphs and blocks were '$mem1' before the cases, '$mem2' after")
+write_verdict free_memory_is_the_same_after_the_runs "free paragraphs and blocks $mem1"
 summarize_verdicts "$system"
