@@ -61,30 +61,7 @@ nasm -f bin -o "$work/c/QUIT.COM" "$here/quit.asm" || exit 2
 cp "$brimzel" "$work/c/BRIMZEL.COM"
 cp "$launcher" "$work/c/RUN.COM"
 
-le32() {  # four little-endian bytes
-  local n=$1
-  printf "\\x$(printf %02x $((n & 255)))\\x$(printf %02x $((n >> 8 & 255)))"
-  printf "\\x$(printf %02x $((n >> 16 & 255)))\\x$(printf %02x $((n >> 24 & 255)))"
-}
-
-# A FreeDOS boot floppy: mkfs.fat's disk parameters under the FreeDOS code.
-make_boot_floppy() {  # make_boot_floppy IMAGE KERNEL
-  mkfs.fat -C "$1" 1440 >/dev/null || exit 2
-  dd if="$systems/freedos/BOOT12.BIN" of="$1" bs=1 count=3 conv=notrunc status=none
-  dd if="$systems/freedos/BOOT12.BIN" of="$1" bs=1 skip=62 seek=62 count=450 conv=notrunc status=none
-  mcopy -i "$1" "$2" ::/KERNEL.SYS
-}
-
-# A 32 MiB hard disk: one FAT16 partition at sector 2048; mtools reaches it
-# as IMAGE@@1M.
-make_hard_disk() {  # make_hard_disk IMAGE
-  local sectors=$((32 * 2048 - 2048))
-  truncate -s 32M "$1"
-  { printf '\x00\xfe\xff\xff\x0e\xfe\xff\xff'; le32 2048; le32 $sectors; } |
-    dd of="$1" bs=1 seek=446 conv=notrunc status=none
-  printf '\x55\xaa' | dd of="$1" bs=1 seek=510 conv=notrunc status=none
-  mkfs.fat -F 16 --offset=2048 -h 2048 -D 0x80 "$1" $((sectors / 2)) >/dev/null || exit 2
-}
+source "$here/dos_images.sh"
 
 # Cases only a real DOS can hold, on FreeDOS and SvarDOS: B: is a
 # write-protected diskette holding DATA.TXT, so that DOS raises a real

@@ -24,10 +24,6 @@ inline constexpr size_t second_file_control_block = 0x6C;
 inline constexpr size_t found_attribute_offset = 0x15;
 inline constexpr size_t found_size_offset = 0x1A;
 
-// The environment is read into the BSS: a member would put 4 KiB of zeros
-// into the program file.
-uint8_t environment_copy[4096];
-
 [[nodiscard]] status to_status(bool failed) { return failed ? status::failed : status::ok; }
 
 [[nodiscard]] bool same_asciz(const char* a, const char* b) {
@@ -333,16 +329,38 @@ status dos_platform::measure_file(text_view name, uint64_t& size) {
 }
 
 // The program named by the first "COMSPEC=" entry, else \COMMAND.COM; the
-// environment is read once, at the start.
+// environment is read once, at the start, an entry at a time through a
+// window that holds "COMSPEC=" and the longest path, so that the memory of
+// a whole copy goes to the file buffers.
 void dos_platform::choose_command_interpreter(uint16_t environment_segment) {
-    brimzel_copy_far(environment_segment, 0, environment_copy, sizeof environment_copy - 1);
-    environment_copy[sizeof environment_copy - 1] = 0;
-    text_view value;
-    if (!find_environment_entry({environment_copy, sizeof environment_copy}, literal("COMSPEC="),
-                                value) ||
-        to_asciz(value, interpreter_.bytes) != status::ok) {
-        (void)to_asciz(literal("\\COMMAND.COM"), interpreter_.bytes);
+    static constexpr text_constant prefix{"COMSPEC="};
+    static constexpr size_t environment_limit = 0x8000;
+    uint8_t window[prefix.size + path_capacity];
+    size_t offset = 0;
+    bool found = false;
+    while (!found && offset < environment_limit) {
+        brimzel_copy_far(environment_segment, offset, window, sizeof window);
+        if (window[0] == 0) break;
+        text_view seen{window, sizeof window};
+        size_t end = find_byte(seen, 0);
+        text_view value;
+        if (end < seen.size) {
+            found = find_environment_entry(seen.slice(0, end + 1), prefix, value) &&
+                    to_asciz(value, interpreter_.bytes) == status::ok;
+            if (!found && equal(seen.slice(0, prefix.size), prefix)) break;
+            offset += end + 1;
+            continue;
+        }
+        // Longer than the window: too long to name the interpreter.
+        if (equal(seen.slice(0, prefix.size), prefix)) break;
+        while (end == seen.size && offset < environment_limit) {
+            offset += sizeof window;
+            brimzel_copy_far(environment_segment, offset, window, sizeof window);
+            end = find_byte(seen, 0);
+        }
+        offset += end + 1;
     }
+    if (!found) (void)to_asciz(literal("\\COMMAND.COM"), interpreter_.bytes);
 }
 
 status dos_platform::find_command_interpreter() {
