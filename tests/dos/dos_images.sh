@@ -16,13 +16,16 @@ make_boot_floppy() {  # make_boot_floppy IMAGE KERNEL
   mcopy -i "$1" "$2" ::/KERNEL.SYS
 }
 
-# A 32 MiB hard disk: one FAT16 partition at sector 2048; mtools reaches it
-# as IMAGE@@1M.
-make_hard_disk() {  # make_hard_disk IMAGE
-  local sectors=$((32 * 2048 - 2048))
-  truncate -s 32M "$1"
+# A hard disk of MIB MiB (32 by default, 4 at least): one FAT16 partition
+# (type 0Eh) at sector 2048, of 512-byte clusters on a small disk; mtools
+# reaches it as IMAGE@@1M.
+make_hard_disk() {  # make_hard_disk IMAGE [MIB]
+  local mib=${2:-32} sectors cluster=()
+  sectors=$((mib * 2048 - 2048))
+  [ "$mib" -le 8 ] && cluster=(-s 1)
+  truncate -s "${mib}M" "$1"
   { printf '\x00\xfe\xff\xff\x0e\xfe\xff\xff'; le32 2048; le32 $sectors; } |
     dd of="$1" bs=1 seek=446 conv=notrunc status=none
   printf '\x55\xaa' | dd of="$1" bs=1 seek=510 conv=notrunc status=none
-  mkfs.fat -F 16 --offset=2048 -h 2048 -D 0x80 "$1" $((sectors / 2)) >/dev/null || exit 2
+  mkfs.fat -F 16 "${cluster[@]}" --offset=2048 -h 2048 -D 0x80 "$1" $((sectors / 2)) >/dev/null || exit 2
 }

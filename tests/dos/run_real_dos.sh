@@ -67,7 +67,7 @@ source "$here/dos_images.sh"
 # write-protected diskette holding DATA.TXT, so that DOS raises a real
 # critical error for the named file and for the current directory; the
 # interpreter found as \COMMAND.COM on the current drive; the program run
-# from a CALLed batch file and through COMMAND /C.
+# from a CALLed batch file and through COMMAND /C; a real full disk, D:.
 stage_real_cases() {
   mkfs.fat -C "$work/b.img" 1440 >/dev/null || exit 2
   printf 'OLD1\r\n' >"$work/old"
@@ -88,7 +88,15 @@ stage_real_cases() {
     printf 'C:\r\nCD \\R3\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\R3 COMSPEC= > C:\\OUT\\R3.CON\r\nCD \\\r\n'
     printf 'A:\r\nCD \\R4\r\nCALL C:\\CALLED.BAT\r\n'
     printf 'CD \\R5\r\nC:\\COMMAND.COM /C C:\\BRIMZEL.COM data.txt old1 new2>C:\\OUT\\R5.CON\r\nCD \\\r\n'
+    # The disk fills: D:, a 3 MiB partition, holds a 1.7 MB DATA.TXT.
+    printf 'D:\r\nC:\RUN.COM C:\BRIMZEL.COM C:\OUT\FULL > C:\OUT\FULL.CON\r\nA:\r\n'
   } >>"$batch"
+  make_hard_disk "$work/d.img" 4
+  full_original=$work/full.original full_patched=$work/full.patched
+  awk 'BEGIN { for (i = 0; i < 21000; i++) printf "LINE %04d OLD1 %s\r\n", i, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX" }' >"$full_original"
+  sed 's/OLD1/NEW2/' "$full_original" >"$full_patched"
+  mcopy -i "$work/d.img@@1M" "$full_original" ::/DATA.TXT || exit 2
+  printf 'data.txt old1 new2' >"$work/c/OUT/FULL.TAI"
 }
 
 judge_real_cases() {
@@ -132,6 +140,8 @@ judge_real_cases() {
   fi
   mcopy -n -i "$cases_image" ::/R5/DATA.TXT "$work/r5.data" && check_bytes DATA.TXT "$work/r5.data" 'NEW2\r\n'
   write_verdict run_through_command_c
+
+  judge_full_disk "$work/d.img@@1M" "$full_original" "$full_patched" "$work/c/OUT/FULL"
 }
 
 case $system in
@@ -189,7 +199,8 @@ case $system in
       -display none -no-reboot -boot a -device isa-debug-exit,iobase=0xf4,iosize=0x04 \
       -monitor unix:"$work/monitor",server,nowait \
       -drive if=floppy,index=0,file="$cases_image",format=raw \
-      -drive if=ide,index=0,file="$work/c.img",format=raw >"$work/emulator.log" 2>&1 </dev/null
+      -drive if=ide,index=0,file="$work/c.img",format=raw \
+      -drive if=ide,index=1,file="$work/d.img",format=raw >"$work/emulator.log" 2>&1 </dev/null
     ;;
   msdos2)
     # Bochs here is built with its debugger, which waits for a command at

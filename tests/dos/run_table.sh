@@ -71,24 +71,7 @@ HOME=$work SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TERM=dumb \
 echo "DOSBox ran $number cases (exit $?)"
 
 judge_cases "$table"
-failure_message=$'Brimzel error...\r\n'
-full_verdict=()
-mcopy -n -i "$full_image" ::/DATA.TXT "$work/full.data" 2>/dev/null
-mcopy -n -i "$full_image" ::/TEMP.TF_ "$work/full.temporary" 2>/dev/null
-[ "$(tr -d '\r' <"$work/c/OUT/FULL.STA" | cut -d' ' -f1)" = 1 ] || full_verdict+=("exit status not 1")
-printf '%s' "$failure_message" >"$work/expected"
-cmp -s "$work/c/OUT/FULL.CON" "$work/expected" || full_verdict+=("console is not the message alone")
-cmp -s "$work/full.data" "$full_original" || full_verdict+=("DATA.TXT changed")
-# The directory keeps TEMP.TF_, but after the disk filled DOSBox's FAT
-# driver may have left its clusters unreadable: its bytes are checked only
-# where they can be read back.
-mdir -b -i "$full_image" ::/ 2>/dev/null | grep -q 'TEMP.TF_' || full_verdict+=("no TEMP.TF_ left")
-cmp -s "$work/full.temporary" "$full_patched" && full_verdict+=("TEMP.TF_ holds all the text: the disk never filled")
-cmp -s -n "$(stat -c %s "$work/full.temporary" 2>/dev/null || echo 0)" "$work/full.temporary" "$full_patched" ||
-  full_verdict+=("TEMP.TF_ is not the start of the patched text")
-verdict=("${full_verdict[@]}")
-write_verdict disk_fills_while_writing_the_temporary_file \
-  "$(stat -c %s "$work/full.temporary" 2>/dev/null || echo 0) bytes of TEMP.TF_ readable"
+judge_full_disk "$full_image" "$full_original" "$full_patched" "$work/c/OUT/FULL"
 
 answer=$(tr -d '\r\n' <"$work/c/OUT/CRIT.STA" 2>/dev/null)
 if [ "$answer" = 3 ]; then

@@ -117,6 +117,29 @@ judge_cases() {  # judge_cases TABLE
   done <"$work/folders"
 }
 
+# A run on a disk that filled while "temp.tf_" was written, with DATA.TXT
+# in the root of IMAGE (an mtools image name): the message alone, DATA.TXT
+# unchanged, and TEMP.TF_ left holding the start of the patched text.
+judge_full_disk() {  # judge_full_disk IMAGE ORIGINAL PATCHED OUT_BASE
+  local image=$1 original=$2 patched=$3 base=$4 size
+  verdict=()
+  rm -f "$work/full.data" "$work/full.temporary"
+  mcopy -n -i "$image" ::/DATA.TXT "$work/full.data" 2>/dev/null
+  mcopy -n -i "$image" ::/TEMP.TF_ "$work/full.temporary" 2>/dev/null
+  [ "$(tr -d '\r' 2>/dev/null <"$base.STA" | cut -d' ' -f1)" = 1 ] || verdict+=("exit status not 1")
+  printf 'Brimzel error...\r\n' >"$work/expected"
+  cmp -s "$base.CON" "$work/expected" || verdict+=("console is not the message alone")
+  cmp -s "$work/full.data" "$original" || verdict+=("DATA.TXT changed")
+  # The directory keeps TEMP.TF_, but after the disk filled DOSBox's FAT
+  # driver may have left its clusters unreadable: its bytes are checked
+  # only where they can be read back.
+  mdir -b -i "$image" ::/ 2>/dev/null | grep -q 'TEMP.TF_' || verdict+=("no TEMP.TF_ left")
+  cmp -s "$work/full.temporary" "$patched" && verdict+=("TEMP.TF_ holds all the text: the disk never filled")
+  size=$(stat -c %s "$work/full.temporary" 2>/dev/null || echo 0)
+  cmp -s -n "$size" "$work/full.temporary" "$patched" || verdict+=("TEMP.TF_ is not the start of the patched text")
+  write_verdict disk_fills_while_writing_the_temporary_file "$size bytes of TEMP.TF_ readable"
+}
+
 # The verdict of NAME from the list `verdict` of what failed.
 write_verdict() {  # write_verdict NAME [NOTE]
   if [ ${#verdict[@]} -eq 0 ]; then
