@@ -9,7 +9,7 @@
 # and the break setting after the run (RUN.COM sets it on first). Two checks
 # only DOS makes follow the table: a disk that fills while "temp.tf_" is
 # written (a fresh 160 KiB floppy of its own as B:, since DOSBox's FAT driver
-# damages an image once it is full), and the INT 24h handler's answer.
+# damages an image once it is full), and the INT 24h handler's answers.
 set -u
 missing=""
 for tool in dosbox mkfs.fat mcopy; do
@@ -74,10 +74,10 @@ judge_cases "$table"
 judge_full_disk "$full_image" "$full_original" "$full_patched" "$work/c/OUT/FULL"
 
 answer=$(tr -d '\r\n' <"$work/c/OUT/CRIT.STA" 2>/dev/null)
-if [ "$answer" = 3 ]; then
+if [ "$answer" = "3 1" ]; then
   echo "ok critical_error_is_answered_as_failure"
 else
-  echo "FAIL critical_error_is_answered_as_failure: the handler answered '${answer:-nothing}', not 3 (fail)"
+  echo "FAIL critical_error_is_answered_as_failure: the handler gave '${answer:-nothing}', not '3 1' (fail where DOS takes it, unwound to the call where it does not)"
 fi >"$work/verdicts/critical_error_is_answered_as_failure"
 
 summarize_verdicts dos
