@@ -33,10 +33,12 @@ TEST(join_full_path, resolves_as_dos_does) {
         {"..\\data.txt", "", nullptr},
     };
     for (const path_case& c : cases) {
-        drive_split split = split_drive(view(c.name));
+        const std::string name = c.name;
+        const std::string current_directory = c.current_directory;
+        drive_split split = split_drive(view(name));
         uint8_t drive = split.drive == 0 ? 'A' : split.drive;
         char full[128];
-        status result = join_full_path(drive, view(c.current_directory), split.rest, full, sizeof full);
+        status result = join_full_path(drive, view(current_directory), split.rest, full, sizeof full);
         if (c.full == nullptr) {
             EXPECT_EQ(result, status::failed) << c.name;
         } else {
