@@ -12,7 +12,8 @@ struct copy_command_storage {
     uint8_t bytes[max_copy_command_size] = {};
 };
 
-// Fails when the command would be longer than max_copy_command_size.
+// Fails when the command would be longer than max_copy_command_size, or when
+// a command interpreter could read the destination as something else.
 [[nodiscard]] status build_copy_command(text_view source, text_view destination,
                                         copy_command_storage& storage, copy_command& command);
 

@@ -5,6 +5,10 @@
 // and after it: "STATUS BEFORE AFTER", or "E" and the DOS error when the
 // child could not be started. Break checking is switched on before the
 // child runs, so that BEFORE and AFTER show whether the child restored it.
+// RUN.COM PROGRAM BASE NAME=VALUE... gives the child a copy of the
+// environment with those settings made, "NAME=" removing NAME: some command
+// interpreters reload themselves through COMSPEC after every program, so
+// the batch file cannot change it.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -19,6 +23,10 @@ using brimzel::dos::registers;
 
 char program[128];
 char base[128];
+char settings[4][128];
+size_t setting_count = 0;
+alignas(16) uint8_t environment[2048];
+uint8_t source[sizeof environment];
 uint8_t tail[130];
 char report[32];
 
@@ -101,6 +109,46 @@ void read_tail() {
     (void)call_dos(r);
 }
 
+// Whether the entry at `entry` is for the variable `setting` names.
+bool same_name(const uint8_t* entry, const char* setting) {
+    size_t i = 0;
+    while (setting[i] != '=' && setting[i] != '\0' && entry[i] == static_cast<uint8_t>(setting[i])) ++i;
+    return setting[i] == '=' && entry[i] == '=';
+}
+
+// Copies the environment at SEGMENT into `environment` with each of the
+// `setting_count` settings ("NAME=VALUE", or "NAME=" to remove NAME) made;
+// returns the copy's segment.
+uint16_t environment_with_settings(uint16_t segment, uint16_t own_segment) {
+    brimzel::dos::brimzel_copy_far(segment, 0, source, sizeof source - 2);
+    source[sizeof source - 2] = 0;
+    source[sizeof source - 1] = 0;
+    size_t in = 0;
+    size_t out = 0;
+    while (in < sizeof source - 1 && source[in] != 0) {
+        size_t start = in;
+        while (in < sizeof source - 1 && source[in] != 0) ++in;
+        ++in;
+        bool replaced = false;
+        for (size_t k = 0; k < setting_count; ++k) replaced = replaced || same_name(source + start, settings[k]);
+        if (replaced) continue;
+        for (size_t i = start; i < in && out < sizeof environment - 2; ++i) environment[out++] = source[i];
+    }
+    for (size_t k = 0; k < setting_count; ++k) {
+        const char* setting = settings[k];
+        size_t equals = 0;
+        while (setting[equals] != '=' && setting[equals] != '\0') ++equals;
+        if (setting[equals] != '=' || setting[equals + 1] == '\0') continue;
+        for (size_t i = 0; setting[i] != '\0' && out < sizeof environment - 2; ++i) {
+            environment[out++] = static_cast<uint8_t>(setting[i]);
+        }
+        environment[out++] = 0;
+    }
+    environment[out++] = 0;
+    environment[out++] = 0;
+    return static_cast<uint16_t>(own_segment + (offset_of(environment) >> 4));
+}
+
 }  // namespace
 
 extern "C" [[noreturn]] void brimzel_dos_main() {
@@ -108,7 +156,16 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
     uint16_t segment = brimzel::dos::program_segment();
     brimzel::dos::brimzel_copy_far(segment, 0, psp, sizeof psp);
     size_t position = take_word(psp + 0x81, psp[0x80], 0, program);
-    (void)take_word(psp + 0x81, psp[0x80], position, base);
+    position = take_word(psp + 0x81, psp[0x80], position, base);
+    while (setting_count < 4) {
+        position = take_word(psp + 0x81, psp[0x80], position, settings[setting_count]);
+        if (settings[setting_count][0] == '\0') break;
+        ++setting_count;
+    }
+    uint16_t child_environment = 0;
+    if (setting_count > 0) {
+        child_environment = environment_with_settings(static_cast<uint16_t>(psp[0x2C] | psp[0x2D] << 8), segment);
+    }
     tail[1] = 0x0D;
     read_tail();
 
@@ -118,7 +175,7 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
     (void)call_dos(shrink);
     (void)brimzel::dos::exchange_break_setting(1);
     uint8_t before = break_setting();
-    exec_parameters parameters{0, static_cast<uint16_t>(offset_of(tail)), segment, 0x5C, segment,
+    exec_parameters parameters{child_environment, static_cast<uint16_t>(offset_of(tail)), segment, 0x5C, segment,
                                0x6C, segment};
     uint32_t error = brimzel::dos::brimzel_dos_exec(program, &parameters);
     uint8_t after = break_setting();

@@ -91,6 +91,15 @@ TEST(run_patcher, checks_the_copy_command_length_before_deleting) {
     }
 }
 
+TEST(run_patcher, refuses_a_percent_sign_in_the_name_before_deleting) {
+    memory_platform system = platform_with("a%path%b.txt old1 new2", "A%PATH%B.TXT", "OLD1\r\n");
+    EXPECT_EQ(run_patcher(system), exit_failure);
+    EXPECT_EQ(system.console, failure);
+    EXPECT_EQ(system.files["A%PATH%B.TXT"].bytes, "OLD1\r\n");
+    EXPECT_EQ(system.files["temp.tf_"].bytes, "NEW2\r\n");
+    for (const std::string& event : system.events) EXPECT_NE(event.rfind("delete", 0), 0u) << event;
+}
+
 TEST(run_patcher, keeps_the_named_file_when_the_interpreter_is_missing) {
     memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
     system.interpreter_missing = true;

@@ -18,11 +18,13 @@ struct registers {
 };
 
 // True when DOS reports the call failed (carry set). Every register DOS may
-// change is an output, so nothing the compiler keeps in one is lost.
+// change is an output, so nothing the compiler keeps in one is lost. The
+// carry is cleared first: a DOS that lacks a function returns with the
+// carry as it found it.
 [[nodiscard]] inline bool call_dos(registers& r) {
     // Every general register is taken, so the carry goes out through memory.
     uint8_t carry;
-    asm volatile("int $0x21\n\tsetc %[carry]"
+    asm volatile("clc\n\tint $0x21\n\tsetc %[carry]"
                  : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di),
                    [carry] "=m"(carry)
                  :
@@ -65,6 +67,9 @@ struct [[gnu::packed]] exec_parameters {
 };
 
 extern "C" {
+// Set when DOS answers "fail" to a critical error (DOS 3 and later); until
+// then the handler unwinds to the program itself, as DOS 2 needs.
+extern uint8_t brimzel_dos_takes_fail;
 uint32_t brimzel_dos_exec(const char* program, void* parameter_block);
 void brimzel_copy_far(uint32_t segment, uint32_t offset, void* to, uint32_t count);
 void brimzel_critical_error();

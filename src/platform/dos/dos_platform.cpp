@@ -3,6 +3,7 @@
 #include "../asciz.h"
 #include "dos_calls.h"
 #include "environment_block.h"
+#include "full_path.h"
 
 namespace brimzel::dos {
 namespace {
@@ -23,10 +24,6 @@ inline constexpr size_t second_file_control_block = 0x6C;
 inline constexpr size_t found_attribute_offset = 0x15;
 inline constexpr size_t found_size_offset = 0x1A;
 
-// The environment is read into the BSS: a member would put 4 KiB of zeros
-// into the program file.
-uint8_t environment_copy[4096];
-
 [[nodiscard]] status to_status(bool failed) { return failed ? status::failed : status::ok; }
 
 [[nodiscard]] bool same_asciz(const char* a, const char* b) {
@@ -37,7 +34,7 @@ uint8_t environment_copy[4096];
 
 // INT 21h 60h: the full path DOS itself resolves, `.`, `..` and the cutting
 // of long names included, so two spellings of one file compare equal.
-[[nodiscard]] status resolve_full_path(text_view name, char (&full)[path_capacity]) {
+[[nodiscard]] status ask_full_path(text_view name, char (&full)[path_capacity]) {
     char asciz[path_capacity];
     BRIMZEL_TRY(to_asciz(name, asciz));
     registers r;
@@ -47,6 +44,104 @@ uint8_t environment_copy[4096];
     return to_status(call_dos(r));
 }
 
+// Without function 60h: the drive named, else the current one (19h), and
+// that drive's current directory (47h), joined with the name as 60h would.
+[[nodiscard]] status build_full_path(text_view name, char (&full)[path_capacity]) {
+    drive_split split = split_drive(name);
+    if (split.drive == 0) {
+        registers current;
+        current.ax = 0x1900;
+        (void)call_dos(current);
+        split.drive = static_cast<uint8_t>('A' + (current.ax & 0xFF));
+    }
+    char directory[64] = {};
+    if (!starts_at_root(split.rest)) {
+        registers r;
+        r.ax = 0x4700;
+        r.dx = static_cast<uint32_t>(split.drive - 'A' + 1);
+        r.si = offset_of(directory);
+        if (call_dos(r)) return status::failed;
+    }
+    return join_full_path(split.drive, view_of_asciz(directory), split.rest, full, path_capacity);
+}
+
+// Function 60h came with DOS 3.0, as did the answer "fail" to a critical
+// error. A DOS without it leaves the carry clear and the buffer untouched.
+[[nodiscard]] bool dos_has_full_path_call() {
+    static constexpr char here[] = ".";
+    char full[path_capacity] = {};
+    registers r;
+    r.ax = 0x6000;
+    r.si = offset_of(here);
+    r.di = offset_of(full);
+    return call_dos(r) || full[0] != '\0';
+}
+
+// INT 21h 30h: DOS 1 leaves AL 0. Handles, which the program uses
+// throughout, came with DOS 2.0, and the program asks for 2.10.
+[[nodiscard]] bool dos_version_is_supported() {
+    registers r;
+    r.ax = 0x3000;
+    (void)call_dos(r);
+    uint32_t major = r.ax & 0xFF;
+    uint32_t minor = (r.ax >> 8) & 0xFF;
+    return major > 2 || (major == 2 && minor >= 10);
+}
+
+// INT 21h 45h, 46h and 3Eh: standard output and standard error are pointed
+// at NUL while the command interpreter runs, so that nothing it writes
+// (some write a line end even for a copy sent to NUL) reaches the user.
+struct quiet_standard_handles {
+    uint32_t nul = no_handle;
+    uint32_t saved[2] = {no_handle, no_handle};
+
+    static constexpr uint32_t no_handle = 0xFFFF;
+
+    [[nodiscard]] bool silence() {
+        static constexpr char nul_name[] = "NUL";
+        registers open;
+        open.ax = 0x3D01;
+        open.dx = offset_of(nul_name);
+        if (call_dos(open)) return false;
+        nul = open.ax & 0xFFFF;
+        for (uint32_t handle = 1; handle <= 2; ++handle) {
+            registers copy;
+            copy.ax = 0x4500;
+            copy.bx = handle;
+            if (call_dos(copy)) return false;
+            saved[handle - 1] = copy.ax & 0xFFFF;
+            if (!point(nul, handle)) return false;
+        }
+        return true;
+    }
+
+    // The user's handles back, whatever silence() got to.
+    void restore() {
+        for (uint32_t handle = 1; handle <= 2; ++handle) {
+            if (saved[handle - 1] == no_handle) continue;
+            (void)point(saved[handle - 1], handle);
+            close_handle(saved[handle - 1]);
+            saved[handle - 1] = no_handle;
+        }
+        if (nul != no_handle) close_handle(nul);
+        nul = no_handle;
+    }
+
+private:
+    [[nodiscard]] static bool point(uint32_t from, uint32_t to) {
+        registers r;
+        r.ax = 0x4600;
+        r.bx = from;
+        r.cx = to;
+        return !call_dos(r);
+    }
+    static void close_handle(uint32_t handle) {
+        registers r;
+        r.ax = 0x3E00;
+        r.bx = handle;
+        (void)call_dos(r);
+    }
+};
 
 // INT 21h 4Ah on the program's own block.
 [[nodiscard]] bool resize_program_block(uint32_t paragraphs, uint32_t& available) {
@@ -60,8 +155,15 @@ uint8_t environment_copy[4096];
 
 }  // namespace
 
+status dos_platform::resolve_full_path(text_view name, char (&full)[path_capacity]) const {
+    return has_full_path_call_ ? ask_full_path(name, full) : build_full_path(name, full);
+}
+
 void dos_platform::start(uint8_t user_break_setting) {
     user_break_setting_ = user_break_setting;
+    version_supported_ = dos_version_is_supported();
+    if (version_supported_) has_full_path_call_ = dos_has_full_path_call();
+    brimzel_dos_takes_fail = has_full_path_call_ ? 1 : 0;
     // The prefix sits at offset 0, where a C++ pointer may not point.
     uint8_t psp[0x100];
     brimzel_copy_far(program_segment(), 0, psp, sizeof psp);
@@ -74,14 +176,22 @@ void dos_platform::start(uint8_t user_break_setting) {
         tail_[tail_size_] = psp[tail_offset + tail_size_];
         ++tail_size_;
     }
-    // Finds write here, not over the command tail at PSP:80h.
+    use_own_transfer_area();
+}
+
+// Finds write here, not over the command tail at PSP:80h. EXEC moves the
+// transfer area to the child's prefix, so it is set again after each.
+void dos_platform::use_own_transfer_area() {
     registers r;
     r.ax = 0x1A00;
     r.dx = offset_of(disk_transfer_area_);
     (void)call_dos(r);
 }
 
+// On a DOS older than the program needs, the run fails before it touches
+// any file.
 status dos_platform::read_command_tail(text_view& tail) {
+    if (!version_supported_) return status::failed;
     tail = {tail_, tail_size_};
     return status::ok;
 }
@@ -168,8 +278,11 @@ status dos_platform::write(file_handle file, text_view bytes) {
     return to_status((r.ax & 0xFFFF) != bytes.size);
 }
 
-// Before DOS 3.3 there is no commit function, and no cache that would need it.
+// Before DOS 3.3 there is no commit function, and no cache that would need
+// it: DOS 3.0 to 3.2 refuse it as an invalid function, and a DOS 2 kernel
+// would return with the carry as it found it, so there it is not asked.
 status dos_platform::commit(file_handle file) {
+    if (!has_full_path_call_) return status::ok;
     registers r;
     r.ax = 0x6800;
     r.bx = static_cast<uint32_t>(file.value);
@@ -220,16 +333,38 @@ status dos_platform::measure_file(text_view name, uint64_t& size) {
 }
 
 // The program named by the first "COMSPEC=" entry, else \COMMAND.COM; the
-// environment is read once, at the start.
+// environment is read once, at the start, an entry at a time through a
+// window that holds "COMSPEC=" and the longest path, so that the memory of
+// a whole copy goes to the file buffers.
 void dos_platform::choose_command_interpreter(uint16_t environment_segment) {
-    brimzel_copy_far(environment_segment, 0, environment_copy, sizeof environment_copy - 1);
-    environment_copy[sizeof environment_copy - 1] = 0;
-    text_view value;
-    if (!find_environment_entry({environment_copy, sizeof environment_copy}, literal("COMSPEC="),
-                                value) ||
-        to_asciz(value, interpreter_.bytes) != status::ok) {
-        (void)to_asciz(literal("\\COMMAND.COM"), interpreter_.bytes);
+    static constexpr text_constant prefix{"COMSPEC="};
+    static constexpr size_t environment_limit = 0x8000;
+    uint8_t window[prefix.size + path_capacity];
+    size_t offset = 0;
+    bool found = false;
+    while (!found && offset < environment_limit) {
+        brimzel_copy_far(environment_segment, offset, window, sizeof window);
+        if (window[0] == 0) break;
+        text_view seen{window, sizeof window};
+        size_t end = find_byte(seen, 0);
+        text_view value;
+        if (end < seen.size) {
+            found = find_environment_entry(seen.substr(0, end + 1), prefix, value) &&
+                    to_asciz(value, interpreter_.bytes) == status::ok;
+            if (!found && equal(seen.substr(0, prefix.size), prefix)) break;
+            offset += end + 1;
+            continue;
+        }
+        // Longer than the window: too long to name the interpreter.
+        if (equal(seen.substr(0, prefix.size), prefix)) break;
+        while (end == seen.size && offset < environment_limit) {
+            offset += sizeof window;
+            brimzel_copy_far(environment_segment, offset, window, sizeof window);
+            end = find_byte(seen, 0);
+        }
+        offset += end + 1;
     }
+    if (!found) (void)to_asciz(literal("\\COMMAND.COM"), interpreter_.bytes);
 }
 
 status dos_platform::find_command_interpreter() {
@@ -257,6 +392,16 @@ status dos_platform::run_copy_command(const copy_command& command) {
         if (destination[i] == '/') destination[i] = '\\';
     }
 
+    // The 1984 DOS 2 COMMAND.COM run as a child copies nothing when the
+    // command ends in a redirection to NUL; its output goes to NUL already.
+    static constexpr text_constant to_nul{" >nul"};
+    text_view line = command.command_line;
+    if (!has_full_path_call_ && line.size >= to_nul.size &&
+        equal(line.from(line.size - to_nul.size), to_nul)) {
+        length -= to_nul.size;
+        tail[0] = static_cast<uint8_t>(length);
+        tail[1 + length] = carriage_return;
+    }
     uint16_t segment = program_segment();
     exec_parameters parameters{0,
                                static_cast<uint16_t>(offset_of(tail)),
@@ -267,9 +412,15 @@ status dos_platform::run_copy_command(const copy_command& command) {
                                segment};
     uint32_t available = 0;
     if (!resize_program_block(0x1000, available)) return status::failed;
-    (void)exchange_break_setting(user_break_setting_);
-    uint32_t error = brimzel_dos_exec(interpreter_.bytes, &parameters);
-    (void)exchange_break_setting(0);
+    quiet_standard_handles quiet;
+    uint32_t error = 1;
+    if (quiet.silence()) {
+        (void)exchange_break_setting(user_break_setting_);
+        error = brimzel_dos_exec(interpreter_.bytes, &parameters);
+        (void)exchange_break_setting(0);
+    }
+    quiet.restore();
+    use_own_transfer_area();
     if (!resize_program_block(0xFFFF, available)) (void)resize_program_block(available, available);
     return to_status(error != 0);
 }

@@ -41,11 +41,16 @@ private:
     };
 
     [[nodiscard]] status find_normal_file(text_view name, uint8_t attributes);
+    [[nodiscard]] status resolve_full_path(text_view name, char (&full)[path_capacity]) const;
     void choose_command_interpreter(uint16_t environment_segment);
+    void use_own_transfer_area();
 
     uint8_t tail_[127] = {};
     size_t tail_size_ = 0;
     uint8_t user_break_setting_ = 0;
+    bool version_supported_ = false;
+    // DOS 3 and later: function 60h, and with it the answer "fail".
+    bool has_full_path_call_ = false;
     // The file open for reading, by its full path, for the same-file check.
     int32_t reading_handle_ = -1;
     path reading_path_;

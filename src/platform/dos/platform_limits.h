@@ -5,8 +5,10 @@
 
 namespace brimzel::limits {
 
-// Files are read and written through 512-byte buffers.
-inline constexpr size_t file_block_size = 512;
+// Files are read and written through 4 KiB buffers: each INT 21h call
+// costs far more than its bytes, so 512-byte ones leave the pass several
+// times slower than the copy that follows it.
+inline constexpr size_t file_block_size = 4096;
 
 // The command tail at PSP:81h holds at most 127 bytes.
 inline constexpr size_t command_tail_capacity = 127;

@@ -67,13 +67,42 @@ brimzel_copy_far:
         retl
 
 // The INT 24h handler: every critical error fails the call that met it,
-// so DOS never asks the user to abort, retry or ignore.
+// so DOS never asks the user to abort, retry or ignore. DOS 3 and later
+// take the answer "fail" (3). DOS 2 knows only ignore, retry and abort, so
+// there the handler returns to the program itself, past DOS, as DOS
+// allows: it drops DOS's return address, takes back the registers DOS
+// saved at the call, and returns from the call with the carry set. DOS
+// puts its state right at the next call above 0Ch, which every call of
+// the program is. Either way the call that met the error fails.
         .globl brimzel_critical_error
 brimzel_critical_error:
+        cmpb    $0, %cs:brimzel_dos_takes_fail
+        je      1f
         movb    $3, %al
+        iret
+1:      addw    $6, %sp
+        popw    %ax
+        popw    %bx
+        popw    %cx
+        popw    %dx
+        popw    %si
+        popw    %di
+        popw    %bp
+        popw    %ds
+        popw    %es
+        pushw   %bp
+        movw    %sp, %bp
+        // The caller's flags, above its return address and saved BP.
+        orw     $1, 6(%bp)
+        popw    %bp
+        // 1Fh, "general failure".
+        movw    $0x1f, %ax
         iret
 
         .bss
         .p2align 2
 saved_esp:
         .long   0
+        .globl brimzel_dos_takes_fail
+brimzel_dos_takes_fail:
+        .byte   0

@@ -1,0 +1,31 @@
+# Disk images that boot FreeDOS and SvarDOS in QEMU: sourced by the
+# real-DOS runner and the DOS benchmark. They read $systems, the folder of
+# DOS system files.
+
+le32() {  # four little-endian bytes
+  local n=$1
+  printf "\\x$(printf %02x $((n & 255)))\\x$(printf %02x $((n >> 8 & 255)))"
+  printf "\\x$(printf %02x $((n >> 16 & 255)))\\x$(printf %02x $((n >> 24 & 255)))"
+}
+
+# A FreeDOS boot floppy: mkfs.fat's disk parameters under the FreeDOS code.
+make_boot_floppy() {  # make_boot_floppy IMAGE KERNEL
+  mkfs.fat -C "$1" 1440 >/dev/null || exit 2
+  dd if="$systems/freedos/BOOT12.BIN" of="$1" bs=1 count=3 conv=notrunc status=none
+  dd if="$systems/freedos/BOOT12.BIN" of="$1" bs=1 skip=62 seek=62 count=450 conv=notrunc status=none
+  mcopy -i "$1" "$2" ::/KERNEL.SYS
+}
+
+# A hard disk of MIB MiB (32 by default, 4 at least): one FAT16 partition
+# (type 0Eh) at sector 2048, of 512-byte clusters on a small disk; mtools
+# reaches it as IMAGE@@1M.
+make_hard_disk() {  # make_hard_disk IMAGE [MIB]
+  local mib=${2:-32} sectors cluster=()
+  sectors=$((mib * 2048 - 2048))
+  [ "$mib" -le 8 ] && cluster=(-s 1)
+  truncate -s "${mib}M" "$1"
+  { printf '\x00\xfe\xff\xff\x0e\xfe\xff\xff'; le32 2048; le32 $sectors; } |
+    dd of="$1" bs=1 seek=446 conv=notrunc status=none
+  printf '\x55\xaa' | dd of="$1" bs=1 seek=510 conv=notrunc status=none
+  mkfs.fat -F 16 "${cluster[@]}" --offset=2048 -h 2048 -D 0x80 "$1" $((sectors / 2)) >/dev/null || exit 2
+}

@@ -1,0 +1,253 @@
+#!/usr/bin/env bash
+# Runs the DOS cases of the end-to-end table on a real DOS kernel with its
+# own command interpreter, all in one boot, and leaves a verdict for each
+# in WORK/verdicts/NAME, judged as the DOSBox run judges its own:
+#   run_real_dos.sh SYSTEM BRIMZEL.COM RUN.COM TABLE WORK
+# SYSTEM is freedos (FreeDOS kernel, FreeCOM) or svardos (Enhanced DR-DOS
+# kernel, SvarCOM), booted in QEMU, or msdos2 (the 1984 multitasking
+# MS-DOS 4.00 beta, a DOS 2 kernel), booted in Bochs.
+#
+# The kernels' files are not part of the project: BRIMZEL_DOS_SYSTEMS names
+# the folder that holds them, checked against its SHA256SUMS. Without it
+# the run is skipped, or fails when BRIMZEL_REQUIRE_REAL_DOS=1.
+#
+# The cases live on drive A:, a floppy whose root holds no COMMAND.COM (a
+# case needs none there); the interpreter, the programs, the batch file and
+# OUT are on the tools drive: C:, a FAT16 hard disk, under QEMU, and B:, a
+# second 360 KB floppy, under Bochs, since a DOS 2 kernel knows no larger one.
+set -u
+system=$1 work=$5
+here=$(dirname "$(realpath "$0")")
+# A verdict left by an earlier run must not stand for this one.
+rm -rf "$work"
+systems=${BRIMZEL_DOS_SYSTEMS:-}
+
+skip() {
+  echo "skipped: $*"
+  [ "${BRIMZEL_REQUIRE_REAL_DOS:-}" = 1 ] && exit 1
+  exit 77
+}
+
+if [ -z "$systems" ] || [ ! -f "$systems/SHA256SUMS" ]; then
+  skip "set BRIMZEL_DOS_SYSTEMS to a folder of DOS system files to run the real-DOS tests:
+  freedos/KERNEL.SYS, COMMAND.COM, BOOT12.BIN: FreeDOS kernel 2040, FreeCOM 0.82pl3 XMS_Swap and the
+    FAT12 boot sector, from github.com/codercowboy/freedosbootdisks (GPL-2; sources at github.com/FDOS)
+  svardos/KERNEL.SYS, COMMAND.COM: Enhanced DR-DOS kernel 20250427 and SvarCOM 2025.1, as shipped in
+    SvarDOS 20250427, from github.com/sergev/pc-xt-svardos
+  msdos4m/DISK1.IMG: the 1984 multitasking MS-DOS 4.00 beta diskette, v4.0-ozzie/bin/DRDOS1_IMD.img
+    in github.com/microsoft/MS-DOS (MIT)
+  with a SHA256SUMS file listing them"
+fi
+case $system in
+  freedos | svardos) tools_needed="qemu-system-i386 mkfs.fat mcopy nasm" ;;
+  msdos2) tools_needed="bochs mkfs.fat mcopy nasm" ;;
+  *) echo "unknown system $system"; exit 2 ;;
+esac
+PATH=$PATH:/usr/sbin
+missing=""
+for tool in $tools_needed; do command -v "$tool" >/dev/null || missing+=" $tool"; done
+[ -z "$missing" ] || skip "the real-DOS tests need$missing (Debian's qemu-system-x86, bochs, bochsbios,
+  vgabios, bochs-sdl, nasm, mtools and dosfstools)"
+(cd "$systems" && sha256sum --quiet -c SHA256SUMS) || { echo "the DOS system files do not match SHA256SUMS"; exit 1; }
+
+brimzel=$(realpath "$2") launcher=$(realpath "$3") table=$(realpath "$4")
+source "$here/table_on_disk.sh"
+
+mkdir -p "$work/c/OUT" "$work/verdicts" "$work/after" || exit 2
+work=$(realpath "$work")
+cases_image=$work/a.img
+batch=$work/c/RUNALL.BAT
+nasm -f bin -o "$work/c/QUIT.COM" "$here/quit.asm" || exit 2
+cp "$brimzel" "$work/c/BRIMZEL.COM"
+cp "$launcher" "$work/c/RUN.COM"
+
+source "$here/dos_images.sh"
+
+# Cases only a real DOS can hold, on FreeDOS and SvarDOS: B: is a
+# write-protected diskette holding DATA.TXT, so that DOS raises a real
+# critical error for the named file and for the current directory; the
+# interpreter found as \COMMAND.COM on the current drive; the program run
+# from a CALLed batch file and through COMMAND /C; a real full disk, D:.
+stage_real_cases() {
+  mkfs.fat -C "$work/b.img" 1440 >/dev/null || exit 2
+  printf 'OLD1\r\n' >"$work/old"
+  printf 'NEW2\r\n' >"$work/new"
+  mcopy -i "$work/b.img" "$work/old" ::/DATA.TXT
+  mmd -i "$cases_image" ::/R1 ::/R4 ::/R5
+  mcopy -i "$cases_image" "$work/old" ::/R4/DATA.TXT
+  mcopy -i "$cases_image" "$work/old" ::/R5/DATA.TXT
+  mkdir -p "$work/c/R3"
+  cp "$work/old" "$work/c/R3/DATA.TXT"
+  printf 'b:data.txt old1 new2' >"$work/c/OUT/R1.TAI"
+  printf 'data.txt old1 new2' >"$work/c/OUT/R2.TAI"
+  printf 'data.txt old1 new2' >"$work/c/OUT/R3.TAI"
+  printf 'C:\\BRIMZEL.COM data.txt old1 new2>C:\\OUT\\R4.CON\r\n' >"$work/c/CALLED.BAT"
+  {
+    printf 'A:\r\nCD \\R1\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\R1 > C:\\OUT\\R1.CON\r\n'
+    printf 'B:\r\nCD \\\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\R2 > C:\\OUT\\R2.CON\r\n'
+    printf 'C:\r\nCD \\R3\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\R3 COMSPEC= > C:\\OUT\\R3.CON\r\nCD \\\r\n'
+    printf 'A:\r\nCD \\R4\r\nCALL C:\\CALLED.BAT\r\n'
+    printf 'CD \\R5\r\nC:\\COMMAND.COM /C C:\\BRIMZEL.COM data.txt old1 new2>C:\\OUT\\R5.CON\r\nCD \\\r\n'
+    # The disk fills: D:, a 3 MiB partition, holds a 1.7 MB DATA.TXT.
+    printf 'D:\r\nC:\RUN.COM C:\BRIMZEL.COM C:\OUT\FULL > C:\OUT\FULL.CON\r\nA:\r\n'
+  } >>"$batch"
+  make_hard_disk "$work/d.img" 4
+  full_original=$work/full.original full_patched=$work/full.patched
+  awk 'BEGIN { for (i = 0; i < 21000; i++) printf "LINE %04d OLD1 %s\r\n", i, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX" }' >"$full_original"
+  sed 's/OLD1/NEW2/' "$full_original" >"$full_patched"
+  mcopy -i "$work/d.img@@1M" "$full_original" ::/DATA.TXT || exit 2
+  printf 'data.txt old1 new2' >"$work/c/OUT/FULL.TAI"
+}
+
+judge_real_cases() {
+  local message=$'Brimzel error...\r\n' status
+  status_of() { tr -d '\r' 2>/dev/null <"$work/c/OUT/$1.STA" | cut -d' ' -f1; }
+  fail() { verdict+=("$*"); }
+
+  verdict=()
+  [ "$(status_of R1)" = 1 ] || fail "exit status $(status_of R1), expected 1"
+  check_bytes console "$work/c/OUT/R1.CON" 'Brimzel error...\r\n'
+  mcopy -n -i "$work/b.img" ::/DATA.TXT "$work/r1.data" && check_bytes B:DATA.TXT "$work/r1.data" 'OLD1\r\n'
+  mcopy -n -i "$cases_image" ::/R1/TEMP.TF_ "$work/r1.temporary" 2>/dev/null
+  check_bytes temp.tf_ "$work/r1.temporary" 'NEW2\r\n'
+  write_verdict critical_error_on_a_write_protected_diskette_for_the_named_file
+
+  verdict=()
+  [ "$(status_of R2)" = 1 ] || fail "exit status $(status_of R2), expected 1"
+  check_bytes console "$work/c/OUT/R2.CON" 'Brimzel error...\r\n'
+  [ "$(mdir -b -i "$work/b.img" ::/ | tr '\n' ' ')" = "::/DATA.TXT " ] || fail "the diskette holds $(mdir -b -i "$work/b.img" ::/ | tr '\n' ' ')"
+  write_verdict critical_error_on_a_write_protected_diskette_for_the_current_directory
+
+  verdict=()
+  [ "$(status_of R3)" = 0 ] || fail "exit status $(status_of R3), expected 0"
+  check_bytes console "$work/c/OUT/R3.CON" ''
+  mcopy -n -i "$tools_image" ::/R3/DATA.TXT "$work/r3.data" && check_bytes DATA.TXT "$work/r3.data" 'NEW2\r\n'
+  mdir -b -i "$tools_image" ::/R3 2>/dev/null | grep -q TEMP.TF_ && fail "TEMP.TF_ is left"
+  write_verdict interpreter_unnamed_is_found_on_the_current_drive
+
+  verdict=()
+  check_bytes console "$work/c/OUT/R4.CON" ''
+  mcopy -n -i "$cases_image" ::/R4/DATA.TXT "$work/r4.data" && check_bytes DATA.TXT "$work/r4.data" 'NEW2\r\n'
+  write_verdict run_from_a_called_batch_file
+
+  # SvarCOM writes CR LF of its own for COMMAND /C: the program's part is
+  # nothing at all.
+  verdict=()
+  if [ "$system" = svardos ]; then
+    check_bytes console "$work/c/OUT/R5.CON" '\r\n'
+  else
+    check_bytes console "$work/c/OUT/R5.CON" ''
+  fi
+  mcopy -n -i "$cases_image" ::/R5/DATA.TXT "$work/r5.data" && check_bytes DATA.TXT "$work/r5.data" 'NEW2\r\n'
+  write_verdict run_through_command_c
+
+  judge_full_disk "$work/d.img@@1M" "$full_original" "$full_patched" "$work/c/OUT/FULL"
+}
+
+case $system in
+  freedos | svardos)
+    tools=C: interpreter='C:\COMMAND.COM'
+    tools_image=$work/c.img@@1M
+    make_boot_floppy "$cases_image" "$systems/$system/KERNEL.SYS"
+    make_hard_disk "$work/c.img"
+    cp "$systems/$system/COMMAND.COM" "$work/c/COMMAND.COM"
+    # FreeCOM takes the folder to reload itself from; SvarCOM refuses one.
+    [ "$system" = freedos ] && shell_options='C:\ /E:1024 /P' || shell_options='/P'
+    printf 'SHELL=C:\\COMMAND.COM %s\r\n' "$shell_options" >"$work/CONFIG.SYS"
+    printf '@C:\\RUNALL.BAT\r\n' >"$work/AUTOEXEC.BAT"
+    printf '@ECHO OFF\r\nSET PATH=C:\\\r\n' >"$batch"
+    ;;
+  msdos2)
+    # The 1984 diskette, without its interpreter, its programs and its
+    # start-up files. Its COMMAND.COM has no CALL and no @, and starts a
+    # program named with a drive or a folder as a change of drive: RUN.COM
+    # is found through PATH.
+    # Its COMMAND.COM, run as a child, makes the drive it was loaded from
+    # the current one: the copy's interpreter is on the cases' drive, in a
+    # folder, so that the root holds none.
+    tools=B: interpreter='A:\DOS\COMMAND.COM' run_command=RUN
+    tools_image=$work/b.img
+    cp "$systems/msdos4m/DISK1.IMG" "$cases_image" && chmod u+w "$cases_image"
+    mcopy -n -i "$cases_image" ::/COMMAND.COM "$work/c/COMMAND.COM" || exit 2
+    mdel -i "$cases_image" ::/COMMAND.COM ::/README ::/COMMANDS.DOC ::/SM.DOC ::/SM.INI \
+      ::/AUTOEXEC.BAT ::/CONFIG.SYS
+    mdeltree -i "$cases_image" ::/BIN
+    mmd -i "$cases_image" ::/DOS
+    mcopy -i "$cases_image" "$work/c/COMMAND.COM" ::/DOS/COMMAND.COM
+    mformat -C -f 360 -i "$tools_image" :: || exit 2
+    printf 'BUFFERS=20\r\nFILES=20\r\nSHELL=B:\\COMMAND.COM /P\r\n' >"$work/CONFIG.SYS"
+    printf 'B:\r\nRUNALL\r\n' >"$work/AUTOEXEC.BAT"
+    printf 'ECHO OFF\r\nSET PATH=B:\\\r\n' >"$batch"
+    ;;
+esac
+mcopy -i "$cases_image" "$work/CONFIG.SYS" "$work/AUTOEXEC.BAT" ::/
+printf 'SET COMSPEC=%s\r\n' "$interpreter" >>"$batch"
+nasm -f bin -o "$work/c/FREEMEM.COM" "$here/free_memory.asm" || exit 2
+printf 'FREEMEM > %s\\OUT\\MEM1.TXT\r\n' "$tools" >>"$batch"
+stage_cases "$table"
+printf 'A:\r\nCD \\\r\nFREEMEM > %s\\OUT\\MEM2.TXT\r\n' "$tools" >>"$batch"
+[ "$system" = msdos2 ] || stage_real_cases
+# The end mark tells a run that got through the batch from one cut short.
+printf 'ECHO END > %s\\OUT\\END.TXT\r\n%s:\r\nQUIT\r\n' "$tools" "${tools%:}" >>"$batch"
+mcopy -s -i "$tools_image" "$work/c/"* ::/ || exit 2
+
+started=$(date +%s)
+case $system in
+  freedos | svardos)
+    timeout 300 qemu-system-i386 -accel tcg -machine pc -cpu 486 -m 16 -nodefaults -vga std \
+      -drive if=floppy,index=1,file="$work/b.img",format=raw,readonly=on \
+      -display none -no-reboot -boot a -device isa-debug-exit,iobase=0xf4,iosize=0x04 \
+      -monitor unix:"$work/monitor",server,nowait \
+      -drive if=floppy,index=0,file="$cases_image",format=raw \
+      -drive if=ide,index=0,file="$work/c.img",format=raw \
+      -drive if=ide,index=1,file="$work/d.img",format=raw >"$work/emulator.log" 2>&1 </dev/null
+    ;;
+  msdos2)
+    # Bochs here is built with its debugger, which waits for a command at
+    # the start ("c", from the file) and ends the run when its input ends:
+    # it reads a pipe that stays open, and the run ends when the end mark
+    # is on the tools diskette.
+    echo c >"$work/bochs.commands"
+    mkfifo "$work/bochs.input"
+    exec 3<>"$work/bochs.input"
+    cat >"$work/bochsrc" <<CONF
+megs: 16
+romimage: file=/usr/share/bochs/BIOS-bochs-latest
+vgaromimage: file=/usr/share/vgabios/vgabios.bin
+floppya: 360k=$cases_image, status=inserted
+floppyb: 360k=$tools_image, status=inserted
+boot: floppy
+display_library: sdl2
+log: $work/bochs.log
+panic: action=fatal
+error: action=report
+info: action=ignore
+clock: sync=none
+cpu: ips=10000000
+CONF
+    SDL_VIDEODRIVER=dummy bochs -q -f "$work/bochsrc" -rc "$work/bochs.commands" \
+      >"$work/emulator.log" 2>&1 <&3 &
+    emulator=$!
+    for ((second = 0; second < 300; second++)); do
+      sleep 1
+      kill -0 "$emulator" 2>/dev/null || break
+      mdir -b -i "$tools_image" ::/OUT 2>/dev/null | grep -q END.TXT && break
+    done
+    # DOS has closed END.TXT; a moment more lets Bochs finish writing.
+    sleep 1
+    kill "$emulator" 2>/dev/null
+    wait "$emulator" 2>/dev/null
+    exec 3>&-
+    ;;
+esac
+echo "$system ran $(wc -l <"$work/folders") cases in $(($(date +%s) - started)) s"
+mcopy -s -n -o -i "$tools_image" ::/OUT "$work/c/" 2>/dev/null
+[ -f "$work/c/OUT/END.TXT" ] || echo "the DOS run did not reach the end of its batch file"
+
+judge_cases "$table"
+[ "$system" = msdos2 ] || judge_real_cases
+verdict=()
+mem1=$(tr -d '\r' 2>/dev/null <"$work/c/OUT/MEM1.TXT") mem2=$(tr -d '\r' 2>/dev/null <"$work/c/OUT/MEM2.TXT")
+[ -n "$mem1" ] && [ "$mem1" = "$mem2" ] || verdict+=("free paragraphs and blocks were '$mem1' before the cases, '$mem2' after")
+write_verdict free_memory_is_the_same_after_the_runs "free paragraphs and blocks $mem1"
+summarize_verdicts "$system"

@@ -1,0 +1,158 @@
+# The end-to-end table on a DOS disk: sourced by every DOS runner (DOSBox,
+# and the real kernels in QEMU and Bochs), so that each stages the cases
+# and judges what they left in the same way.
+#
+# Each case lives in a folder of its own, C1, C2..., on the FAT image
+# $cases_image, reached in DOS as drive A:. Its tail goes to
+# $work/c/OUT/N.TAI; the batch file $batch runs it through RUN.COM from
+# $tools (the drive and folder holding RUN.COM and BRIMZEL.COM, and OUT).
+# After the run the runner puts OUT's files back in $work/c/OUT, and
+# judge_cases leaves a verdict for each case in $work/verdicts/NAME.
+#
+# The runner sets: work, cases_image, batch, tools (e.g. "C:"), and
+# interpreter, the program the table's "Z:\COMMAND.COM" stands for (DOSBox's
+# own shell is on Z:); optionally run_command, how the batch starts RUN.COM
+# (by default $tools\RUN.COM).
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/table.sh"
+export MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1
+
+image_path() { tr 'a-z' 'A-Z' <<<"$1"; }
+
+add_entry() {  # add_entry FOLDER ENTRY
+  parse_entry "$2"
+  local target=::/$1/$(image_path "$entry_name")
+  case $entry_kind in
+    dir) mmd -i "$cases_image" "$target" ;;
+    link) return 1 ;;
+    *)
+      printf '%b' "$entry_content" >"$work/content"
+      mcopy -i "$cases_image" "$work/content" "$target" ;;
+  esac
+  local attributes=""
+  for flag in $entry_flags; do
+    case $flag in
+      readonly) attributes+=" +r" ;;
+      hidden) attributes+=" +h" ;;
+      system) attributes+=" +s" ;;
+    esac
+  done
+  [ -z "$attributes" ] || mattrib -i "$cases_image" $attributes "$target"
+}
+
+# Appends to $batch the lines that run every DOS case of TABLE, each in its
+# own folder with its environment set for it alone, and stages each case's
+# files and tail. Lists "FOLDER NAME" in $work/folders.
+stage_cases() {  # stage_cases TABLE
+  local table=$1 name number=0 folder entry setting settings
+  while IFS= read -r name; do
+    number=$((number + 1))
+    folder=C$number
+    echo "$folder $name" >>"$work/folders"
+    read_case "$table" "$name"
+    mmd -i "$cases_image" "::/$folder"
+    while IFS= read -r entry; do
+      add_entry "$folder" "$entry" ||
+        echo "FAIL $name: the entry '$entry' cannot be made on DOS" >"$work/verdicts/$name"
+    done < <(list_entries "$case_before")
+    printf '%b' "$(expand_repeats "$case_tail")" >"$work/c/OUT/$number.TAI"
+    # RUN.COM makes the case's settings in its child's environment alone,
+    # since an interpreter may need COMSPEC for itself.
+    settings=""
+    if [ -n "${case_environment:-}" ]; then
+      while IFS= read -r setting; do
+        printf -v setting '%b' "$setting"
+        [ "$setting" = 'COMSPEC=Z:\COMMAND.COM' ] && setting=COMSPEC=$interpreter
+        settings+=" $setting"
+      done < <(tr '|' '\n' <<<"$case_environment")
+    fi
+    printf 'A:\r\nCD \\%s\r\n%s %s\\BRIMZEL.COM %s\\OUT\\%s%s > %s\\OUT\\%s.CON\r\n' \
+      "$folder" "${run_command:-$tools\\RUN.COM}" "$tools" "$tools" "$number" "$settings" "$tools" "$number" >>"$batch"
+  done < <(cases_for "$table" dos)
+}
+
+# Reads back every file a case left, its bytes and its attributes, and the
+# status and console RUN.COM recorded, and writes the case's verdict.
+judge_cases() {  # judge_cases TABLE
+  local table=$1 folder name number actual_tree listing_matches entry path attributes
+  local flag letter has wants report status before after
+  while read -r folder name; do
+    number=${folder#C}
+    [ -e "$work/verdicts/$name" ] && continue
+    read_case "$table" "$name"
+    verdict=()
+    fail() { verdict+=("$*"); }
+    mcopy -s -n -i "$cases_image" "::/$folder" "$work/after/" 2>/dev/null
+    actual_tree=$(mdir -a -/ -b -i "$cases_image" "::/$folder" 2>/dev/null |
+      sed -e "s|^::/$folder/||" -e 's|/$||' | while IFS= read -r path; do
+        [ -d "$work/after/$folder/$path" ] && echo "$path/" || echo "$path"
+      done | sort)
+    listing_matches=yes
+    check_listing "$actual_tree" "$case_after" fold || listing_matches=no
+    while IFS= read -r entry; do
+      parse_entry "$entry"
+      [ "$entry_kind" = file ] || continue
+      path=$work/after/$folder/$(image_path "$entry_name")
+      if [ ! -f "$path" ]; then
+        [ "$listing_matches" = yes ] && fail "$entry_name could not be read back from the image"
+        continue
+      fi
+      check_bytes "$entry_name" "$path" "$entry_content"
+      attributes=$(mattrib -i "$cases_image" "::/$folder/$(image_path "$entry_name")" | cut -c1-10)
+      for flag in readonly hidden system; do
+        letter=$(case $flag in readonly) echo R ;; hidden) echo H ;; system) echo S ;; esac)
+        has=no
+        [[ $attributes == *$letter* ]] && has=yes
+        wants=no
+        [[ $entry_flags == *" $flag "* ]] && wants=yes
+        [ "$has" = "$wants" ] || fail "$entry_name: attribute $flag is $has, expected $wants"
+      done
+    done < <(list_entries "$case_after")
+
+    report=$(tr -d '\r' 2>/dev/null <"$work/c/OUT/$number.STA")
+    read -r status before after <<<"$report"
+    [ "${status:-none}" = "$case_status" ] || fail "exit status ${status:-none}, expected $case_status"
+    [ "${after:-}" = 1 ] || fail "break checking was ${after:-unknown} after the run, not the user's 1"
+    check_bytes console "$work/c/OUT/$number.CON" "${case_console/#-/}"
+    write_verdict "$name"
+  done <"$work/folders"
+}
+
+# A run on a disk that filled while "temp.tf_" was written, with DATA.TXT
+# in the root of IMAGE (an mtools image name): the message alone, DATA.TXT
+# unchanged, and TEMP.TF_ left holding the start of the patched text.
+judge_full_disk() {  # judge_full_disk IMAGE ORIGINAL PATCHED OUT_BASE
+  local image=$1 original=$2 patched=$3 base=$4 size
+  verdict=()
+  rm -f "$work/full.data" "$work/full.temporary"
+  mcopy -n -i "$image" ::/DATA.TXT "$work/full.data" 2>/dev/null
+  mcopy -n -i "$image" ::/TEMP.TF_ "$work/full.temporary" 2>/dev/null
+  [ "$(tr -d '\r' 2>/dev/null <"$base.STA" | cut -d' ' -f1)" = 1 ] || verdict+=("exit status not 1")
+  printf 'Brimzel error...\r\n' >"$work/expected"
+  cmp -s "$base.CON" "$work/expected" || verdict+=("console is not the message alone")
+  cmp -s "$work/full.data" "$original" || verdict+=("DATA.TXT changed")
+  # The directory keeps TEMP.TF_, but after the disk filled DOSBox's FAT
+  # driver may have left its clusters unreadable: its bytes are checked
+  # only where they can be read back.
+  mdir -b -i "$image" ::/ 2>/dev/null | grep -q 'TEMP.TF_' || verdict+=("no TEMP.TF_ left")
+  cmp -s "$work/full.temporary" "$patched" && verdict+=("TEMP.TF_ holds all the text: the disk never filled")
+  size=$(stat -c %s "$work/full.temporary" 2>/dev/null || echo 0)
+  cmp -s -n "$size" "$work/full.temporary" "$patched" || verdict+=("TEMP.TF_ is not the start of the patched text")
+  write_verdict disk_fills_while_writing_the_temporary_file "$size bytes of TEMP.TF_ readable"
+}
+
+# The verdict of NAME from the list `verdict` of what failed.
+write_verdict() {  # write_verdict NAME [NOTE]
+  if [ ${#verdict[@]} -eq 0 ]; then
+    echo "ok $1${2:+ ($2)}" >"$work/verdicts/$1"
+  else
+    (IFS=';' && echo "FAIL $1: ${verdict[*]}") >"$work/verdicts/$1"
+  fi
+}
+
+summarize_verdicts() {  # summarize_verdicts LABEL
+  local passed failed
+  passed=$(grep -l '^ok' "$work"/verdicts/* 2>/dev/null | wc -l)
+  failed=$(grep -L '^ok' "$work"/verdicts/* 2>/dev/null | wc -l)
+  cat "$work"/verdicts/* | grep -v '^ok' || true
+  echo "$1: $passed passed, $failed failed"
+}
