@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "memory_platform.h"
 
@@ -66,63 +70,74 @@ TEST(run_patcher, holds_the_claim_until_the_temporary_file_is_closed) {
     EXPECT_EQ(missing.events, (std::vector<std::string>{"claim temp.tf_", "release temp.tf_"}));
 }
 
-TEST(run_patcher, keeps_the_named_file_when_it_is_read_only) {
-    memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
-    system.files["DATA.TXT"].read_only = true;
-    EXPECT_EQ(run_patcher(system), exit_failure);
-    EXPECT_EQ(system.console, failure);
-    EXPECT_EQ(system.files["DATA.TXT"].bytes, "OLD1\r\n");
-    EXPECT_EQ(system.files["temp.tf_"].bytes, "NEW2\r\n");
-    EXPECT_EQ(system.events.end()[-2], "release interrupts");
-    EXPECT_EQ(system.events.back(), "release temp.tf_");
+TEST(run_patcher, copies_back_a_name_as_long_as_the_command_takes) {
+    std::string name = std::string(101, 'N') + ".TXT";  // 105 bytes
+    memory_platform system = platform_with(name + " old1 new2", name, "OLD1\r\n");
+    EXPECT_EQ(run_patcher(system), exit_success);
+    EXPECT_EQ(system.files[name].bytes, "NEW2\r\n");
+    EXPECT_EQ(system.files.count("temp.tf_"), 0u);
 }
 
-TEST(run_patcher, checks_the_copy_command_length_before_deleting) {
-    for (size_t size : {105u, 106u}) {
-        std::string name = std::string(size - 4, 'N') + ".TXT";
-        memory_platform system = platform_with(name + " old1 new2", name, "OLD1\r\n");
-        bool fits = size <= 105;
-        EXPECT_EQ(run_patcher(system), fits ? exit_success : exit_failure) << size;
-        EXPECT_EQ(system.files[name].bytes, fits ? "NEW2\r\n" : "OLD1\r\n") << size;
-        EXPECT_EQ(system.files.count("temp.tf_"), fits ? 0u : 1u) << size;
-        if (!fits) {
-            EXPECT_EQ(system.files["temp.tf_"].bytes, "NEW2\r\n");
-        }
+// Each way the replacing stage can fail. Every one shows the message once,
+// ends with status 1 and the claim let go, and keeps "temp.tf_" with the
+// whole patched text; those found before the delete leave the named file
+// as it was, and the others leave what the copy made of it.
+struct replacing_fault {
+    std::string name;
+    std::string file_name;
+    std::string text;
+    std::function<void(memory_platform&)> arrange;
+    bool found_before_the_delete;
+    std::string named_file_after;  // when the delete was reached
+};
+
+void PrintTo(const replacing_fault& fault, std::ostream* out) { *out << fault.name; }
+
+class replacing_stage_fault : public ::testing::TestWithParam<replacing_fault> {};
+
+TEST_P(replacing_stage_fault, keeps_the_whole_text_in_the_temporary_file) {
+    const replacing_fault& fault = GetParam();
+    std::string tail = fault.file_name + " old1 new2";
+    for (char& byte : tail) byte = static_cast<char>(std::tolower(static_cast<unsigned char>(byte)));
+    memory_platform system = platform_with(tail, fault.file_name, fault.text);
+    fault.arrange(system);
+    std::string patched = fault.text;
+    patched.replace(0, 4, "NEW2");
+
+    EXPECT_EQ(run_patcher(system), exit_failure);
+    EXPECT_EQ(system.console, failure);
+    EXPECT_EQ(system.files["temp.tf_"].bytes, patched);
+    EXPECT_EQ(system.events.back(), "release temp.tf_");
+    bool deleted = std::find(system.events.begin(), system.events.end(),
+                             "delete " + fault.file_name) != system.events.end();
+    EXPECT_EQ(deleted, !fault.found_before_the_delete);
+    if (fault.found_before_the_delete) {
+        EXPECT_EQ(system.files[fault.file_name].bytes, fault.text);
+    } else {
+        EXPECT_EQ(system.files[fault.file_name].bytes, fault.named_file_after);
     }
 }
 
-TEST(run_patcher, refuses_a_percent_sign_in_the_name_before_deleting) {
-    memory_platform system = platform_with("a%path%b.txt old1 new2", "A%PATH%B.TXT", "OLD1\r\n");
-    EXPECT_EQ(run_patcher(system), exit_failure);
-    EXPECT_EQ(system.console, failure);
-    EXPECT_EQ(system.files["A%PATH%B.TXT"].bytes, "OLD1\r\n");
-    EXPECT_EQ(system.files["temp.tf_"].bytes, "NEW2\r\n");
-    for (const std::string& event : system.events) EXPECT_NE(event.rfind("delete", 0), 0u) << event;
-}
-
-TEST(run_patcher, keeps_the_named_file_when_the_interpreter_is_missing) {
-    memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
-    system.interpreter_missing = true;
-    EXPECT_EQ(run_patcher(system), exit_failure);
-    EXPECT_EQ(system.files["DATA.TXT"].bytes, "OLD1\r\n");
-    EXPECT_EQ(system.files["temp.tf_"].bytes, "NEW2\r\n");
-}
-
-TEST(run_patcher, keeps_the_temporary_file_when_the_copy_comes_back_short) {
-    memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1\r\nB\r\n");
-    system.bytes_lost_by_copy = 1;
-    EXPECT_EQ(run_patcher(system), exit_failure);
-    EXPECT_EQ(system.console, failure);
-    EXPECT_EQ(system.files["temp.tf_"].bytes, "NEW2\r\nB\r\n");
-}
-
-TEST(run_patcher, keeps_the_temporary_file_when_the_copy_never_arrives) {
-    memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
-    system.bytes_lost_by_copy = 6;
-    system.files["DATA.TXT"].bytes = "OLD1\r\n";
-    EXPECT_EQ(run_patcher(system), exit_failure);
-    EXPECT_EQ(system.files["temp.tf_"].bytes, "NEW2\r\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    run_patcher, replacing_stage_fault,
+    ::testing::Values(
+        replacing_fault{"named_file_read_only", "DATA.TXT", "OLD1\r\n",
+                        [](memory_platform& system) { system.files["DATA.TXT"].read_only = true; },
+                        true, ""},
+        replacing_fault{"name_too_long_for_the_command", std::string(102, 'N') + ".TXT",
+                        "OLD1\r\n", [](memory_platform&) {}, true, ""},
+        replacing_fault{"percent_sign_in_the_name", "A%PATH%B.TXT", "OLD1\r\n",
+                        [](memory_platform&) {}, true, ""},
+        replacing_fault{"interpreter_missing", "DATA.TXT", "OLD1\r\n",
+                        [](memory_platform& system) { system.interpreter_missing = true; }, true,
+                        ""},
+        replacing_fault{"copy_comes_back_short", "DATA.TXT", "OLD1\r\nB\r\n",
+                        [](memory_platform& system) { system.bytes_lost_by_copy = 1; }, false,
+                        "NEW2\r\nB\r"},
+        replacing_fault{"copy_never_arrives", "DATA.TXT", "OLD1\r\n",
+                        [](memory_platform& system) { system.bytes_lost_by_copy = 6; }, false,
+                        ""}),
+    [](const ::testing::TestParamInfo<replacing_fault>& info) { return info.param.name; });
 
 TEST(run_patcher, leaves_a_partly_written_temporary_file_when_the_disk_fills) {
     std::string text(700, 'A');
