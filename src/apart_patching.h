@@ -103,17 +103,8 @@ void patch_in_chunks(byte_span line, const prepared_patch& patch, bool after_lin
         change[t] = scan_blocks::splat(static_cast<uint8_t>(search[t] ^ patch.patch[t]));
     }
     const chunk line_end = scan_blocks::splat(carriage_return);
-    // Whether the search text's first and last bytes fit anywhere in the
-    // block at `bytes`.
-    auto ends_fit_in_block = [&](const uint8_t* bytes) {
-        chunk fit{};
-        for (size_t offset = 0; offset < scan_blocks::block_size; offset += chunk_size) {
-            fit |= scan_blocks::equal_bytes(scan_blocks::load_chunk(bytes + offset), wanted[0]) &
-                   scan_blocks::equal_bytes(scan_blocks::load_chunk(bytes + offset + last),
-                                            wanted[last]);
-        }
-        return scan_blocks::any_byte(fit);
-    };
+    // Where the search text's first and last bytes fit in a block.
+    const scan_blocks::byte_pair_marks ends_fit(search[0], last, search[last]);
     chunk before{};  // the match starts of the chunk before
     bool any_before = false;
     size_t at = 0;
@@ -123,7 +114,7 @@ void patch_in_chunks(byte_span line, const prepared_patch& patch, bool after_lin
         // Blocks where the search text's first and last bytes never fit,
         // and no match runs into, are passed at once.
         if (!any_before) {
-            while (at + scan_blocks::block_size <= end && !ends_fit_in_block(line.data + at)) {
+            while (at + scan_blocks::block_size <= end && ends_fit.at(line.data + at) == 0) {
                 at += scan_blocks::block_size;
             }
         }

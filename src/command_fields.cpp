@@ -3,10 +3,6 @@
 namespace brimzel {
 namespace {
 
-[[nodiscard]] uint8_t to_capital(uint8_t byte) {
-    return (byte >= 'a' && byte <= 'z') ? static_cast<uint8_t>(byte - 0x20) : byte;
-}
-
 [[nodiscard]] text_view normalise(text_view tail, byte_span storage) {
     size_t start = 0;
     while (start < tail.size && tail[start] == blank) ++start;

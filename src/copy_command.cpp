@@ -28,10 +28,7 @@ inline constexpr text_constant command_end{" >nul"};
 // %, while others keep both: no spelling of a percent sign reaches every
 // interpreter unchanged, so a name holding one cannot be copied back safely.
 [[nodiscard]] bool interpreter_may_change(text_view name) {
-    for (size_t i = 0; i < name.size; ++i) {
-        if (name.data[i] == '%') return true;
-    }
-    return false;
+    return find_byte(name, '%') < name.size;
 }
 
 }  // namespace

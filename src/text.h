@@ -68,6 +68,12 @@ struct text_constant {
     return index;
 }
 
+// The letters a to z as capitals; every other byte, 0x80 to 0xFF included,
+// as it is: the only case DOS names and the command tail know.
+[[nodiscard]] constexpr uint8_t to_capital(uint8_t byte) {
+    return (byte >= 'a' && byte <= 'z') ? static_cast<uint8_t>(byte - 0x20) : byte;
+}
+
 // The compiler's memcpy: the C library's on a hosted build, the program's
 // own where there is none.
 inline void copy_bytes(uint8_t* to, text_view from) {

@@ -5,10 +5,6 @@
 namespace brimzel::dos {
 namespace {
 
-[[nodiscard]] uint8_t to_capital(uint8_t byte) {
-    return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 'a' + 'A') : byte;
-}
-
 class path_writer {
 public:
     path_writer(char* full, size_t capacity) : full_(full), capacity_(capacity) {}

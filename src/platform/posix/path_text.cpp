@@ -5,10 +5,6 @@
 namespace brimzel::posix {
 namespace {
 
-[[nodiscard]] uint8_t fold_case(uint8_t byte) {
-    return (byte >= 'a' && byte <= 'z') ? static_cast<uint8_t>(byte - 0x20) : byte;
-}
-
 // Full paths are counted, never built: a stack of component sizes is all
 // that `..` needs.
 class path_counter {
@@ -77,7 +73,7 @@ size_t full_path_size(text_view directory, text_view name) {
 bool equal_ignoring_case(text_view a, text_view b) {
     if (a.size != b.size) return false;
     for (size_t i = 0; i < a.size; ++i) {
-        if (fold_case(a[i]) != fold_case(b[i])) return false;
+        if (to_capital(a[i]) != to_capital(b[i])) return false;
     }
     return true;
 }
