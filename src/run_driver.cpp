@@ -13,7 +13,7 @@ inline constexpr text_constant failure_message{"Brimzel error...\r\n"};
 struct run_state {
     uint8_t tail_storage[limits::command_tail_capacity] = {};
     pass_storage pass;
-    copy_command_storage command_storage;
+    replacing_storage replacing;
     pass_files files;
     bool claimed = false;
 };
@@ -29,13 +29,16 @@ constinit run_state state;
     return copied_size == source_size ? status::ok : status::failed;
 }
 
-// Until the copy is verified, the temporary file holds the only copy of the
-// text, so it is deleted last.
-[[nodiscard]] status put_copy_in_place(platform& system, const copy_command& command) {
-    BRIMZEL_TRY(system.delete_file(command.destination));
-    BRIMZEL_TRY(system.run_copy_command(command));
+// Until the copy is verified and on stable storage, the temporary file holds
+// the only copy of the text, so it is deleted last.
+[[nodiscard]] status put_copy_in_place(platform& system, const copy_command& command,
+                                       deleted_file& deleted) {
+    BRIMZEL_TRY(system.delete_file(command.destination, deleted));
+    BRIMZEL_TRY(system.run_copy_command(command, deleted));
     BRIMZEL_TRY(verify_copy(system, command));
-    return system.delete_file(command.source);
+    BRIMZEL_TRY(system.commit_file(command.destination));
+    // The named file's record has served its copy.
+    return system.delete_file(command.source, deleted);
 }
 
 [[nodiscard]] status run_stages(platform& system, run_state& run) {
@@ -48,7 +51,7 @@ constinit run_state state;
     BRIMZEL_TRY(system.claim_temporary_file());
     run.claimed = true;
     BRIMZEL_TRY(patch_file(system, run.files, fields, run.pass));
-    return replace_named_file(system, fields.file_name, run.command_storage);
+    return replace_named_file(system, fields.file_name, run.replacing);
 }
 
 // A failure while closing is not trapped again: the exit status says it all.
@@ -59,12 +62,12 @@ void close_open_files(platform& system, pass_files& files) {
 
 }  // namespace
 
-status replace_named_file(platform& system, text_view file_name, copy_command_storage& storage) {
+status replace_named_file(platform& system, text_view file_name, replacing_storage& storage) {
     copy_command command;
-    BRIMZEL_TRY(build_copy_command(temporary_file_name, file_name, storage, command));
+    BRIMZEL_TRY(build_copy_command(temporary_file_name, file_name, storage.command, command));
     BRIMZEL_TRY(system.find_command_interpreter());
     system.hold_interrupts();
-    status replaced = put_copy_in_place(system, command);
+    status replaced = put_copy_in_place(system, command, storage.deleted);
     system.release_interrupts();
     return replaced;
 }

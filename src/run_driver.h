@@ -14,11 +14,17 @@ inline constexpr int exit_failure = 1;
 // exit_success, or exit_failure after "Brimzel error..." on the console.
 [[nodiscard]] int run_patcher(platform& system);
 
+// What the replacing stage keeps from one step to the next.
+struct replacing_storage {
+    copy_command_storage command;
+    deleted_file deleted;
+};
+
 // Puts the patched text of the temporary file in place of the named file:
-// the named file is deleted, the copy command run and checked, and the
-// temporary file deleted. The command is built, its length checked and its
-// interpreter looked for before anything is deleted.
+// the named file is deleted, the copy command run, checked and committed to
+// stable storage, and the temporary file deleted. The command is built, its
+// length checked and its interpreter looked for before anything is deleted.
 [[nodiscard]] status replace_named_file(platform& system, text_view file_name,
-                                        copy_command_storage& storage);
+                                        replacing_storage& storage);
 
 }  // namespace brimzel

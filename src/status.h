@@ -8,6 +8,9 @@ namespace brimzel {
 
 enum class [[nodiscard]] status : uint8_t { ok, failed };
 
+// status::ok when `worked` holds, status::failed when it does not.
+[[nodiscard]] constexpr status ok_if(bool worked) { return worked ? status::ok : status::failed; }
+
 }  // namespace brimzel
 
 // Returns the failure of `expression` to the caller at once.

@@ -12,10 +12,39 @@
 
 namespace brimzel {
 
-// A backend's handle of an open file. The default is all zero bits, so that
-// the run's state, which holds two, needs no bytes in the program image.
+// A backend's handle of an open file, or none. None is the default and all
+// zero bits, so that the run's state, which holds two, needs no bytes in the
+// program image; every backend gives its open files other values.
 struct file_handle {
     int32_t value = 0;
+
+    [[nodiscard]] constexpr bool is_none() const { return value == 0; }
+    [[nodiscard]] constexpr bool operator==(const file_handle&) const = default;
+};
+
+inline constexpr file_handle no_file{};
+
+// What delete_file learns of the file it deletes, for the copy that puts a
+// file back under that name: the run driver carries it from the one call to
+// the other, and no backend keeps any of it. DOS fills none of it, since its
+// command interpreter makes the copy as it always does.
+struct deleted_file {
+    // Room for the longest last part of a name that any backend's directory
+    // entry holds (Windows's 259 bytes), and a terminator.
+    static constexpr size_t spelling_capacity = 260;
+
+    bool recorded = false;  // filled by a delete
+    // The entry's own spelling of the last part of the name, which may
+    // differ from the name asked for in letter case, or be the long form of
+    // a short name. Windows fills it; POSIX keeps one spelling for each name
+    // for the whole run, so its copy is made under that spelling anyway.
+    uint8_t spelling[spelling_capacity] = {};
+    size_t spelling_size = 0;
+    // POSIX: the permission bits (with set-user-ID, set-group-ID and
+    // sticky), the owner and the group.
+    uint32_t permissions = 0;
+    uint32_t owner = 0;
+    uint32_t group = 0;
 };
 
 // The copy command the run driver builds, with its two names picked out so
@@ -49,7 +78,8 @@ public:
     virtual void release_temporary_file() = 0;
 
     // Creates `name`, or opens it and empties it. Refused, with the file left
-    // as it was: the file `other` is open on (by any of its names), a
+    // as it was: the file `other` is open on (by any of its names; no_file
+    // names none), a
     // read-only file (not every system refuses to write to one), a directory,
     // a symbolic link on POSIX, and anything that is not a file on a disk. A
     // backend whose file system may lose a new entry (POSIX) puts the entry
@@ -66,15 +96,21 @@ public:
     // Puts what was written to `file` on stable storage.
     [[nodiscard]] virtual status commit(file_handle file) = 0;
 
+    // Puts the existing file `name` on stable storage, its bytes and its
+    // directory entry, whoever wrote it and closed it. Refused: a name that
+    // resolves to no file, and on POSIX a symbolic link. DOS before version
+    // 3.3 has no call for it: there the close that ended the writing is all
+    // there is, and nothing is asked.
+    [[nodiscard]] virtual status commit_file(text_view name) = 0;
+
     [[nodiscard]] virtual status close(file_handle file) = 0;
 
     // Deletes a normal file. Refused: none found, a hidden or system file
     // (found only by a search for them, as DOS finds files), a read-only
     // file, a directory, and a symbolic link or anything else that is not a
-    // regular file. The POSIX and Windows backends remember what the file
-    // was (its spelling, and on POSIX its permission bits, owner and group)
-    // for the copy to the same name that follows.
-    [[nodiscard]] virtual status delete_file(text_view name) = 0;
+    // regular file. What the file was goes into `deleted`, for the copy to
+    // the same name that follows.
+    [[nodiscard]] virtual status delete_file(text_view name, deleted_file& deleted) = 0;
 
     // The size of an existing regular file; anything else is refused.
     [[nodiscard]] virtual status measure_file(text_view name, uint64_t& size) = 0;
@@ -88,9 +124,10 @@ public:
     // command interpreter runs the command and only its start is seen; the
     // POSIX and Windows backends copy the file themselves, so that no shell
     // ever reads the name, create the destination only where nothing is,
-    // give it what the deleted file of that name was, and put it on stable
-    // storage before they return.
-    [[nodiscard]] virtual status run_copy_command(const copy_command& command) = 0;
+    // and give it what `deleted` recorded of the file deleted under its
+    // name. Nothing here puts the copy on stable storage: commit_file does.
+    [[nodiscard]] virtual status run_copy_command(const copy_command& command,
+                                                  const deleted_file& deleted) = 0;
 
     // To the console; a failure to write is not reported.
     virtual void write_console(text_view bytes) = 0;

@@ -110,7 +110,7 @@ TEST(fault_injection, every_failing_operation_leaves_the_text_whole) {
                           "read_command_tail", "claim_temporary_file", "measure_full_path",
                           "open_for_reading", "open_for_writing", "read", "write", "commit",
                           "close", "find_command_interpreter", "delete_file",
-                          "run_copy_command", "measure_file"}));
+                          "run_copy_command", "measure_file", "commit_file"}));
     std::printf("a whole run makes %zu operations; each failed once in turn\n", operation - 1);
 }
 
@@ -128,7 +128,7 @@ TEST(interrupt_key, cannot_stop_the_replacing_stage) {
     std::vector<std::string> interrupted;
     system.before = [&interrupted](const std::string& operation) {
         if (operation == "delete_file" || operation == "run_copy_command" ||
-            operation == "measure_file") {
+            operation == "measure_file" || operation == "commit_file") {
             interrupted.push_back(operation);
             raise(SIGINT);
         }
@@ -139,7 +139,7 @@ TEST(interrupt_key, cannot_stop_the_replacing_stage) {
     EXPECT_EQ(run_patcher(system), 0);
     EXPECT_EQ(interrupted, (std::vector<std::string>{"delete_file", "run_copy_command",
                                                      "measure_file", "measure_file",
-                                                     "delete_file"}));
+                                                     "commit_file", "delete_file"}));
     EXPECT_EQ(read_file("data.txt"), many_lines("NEW2"));
     EXPECT_FALSE(fs::exists("temp.tf_"));
     struct sigaction after = {};

@@ -48,21 +48,26 @@ public:
         return attempt("write", [&] { return inner_.write(file, bytes); });
     }
     status commit(file_handle file) override { return attempt("commit", [&] { return inner_.commit(file); }); }
+    status commit_file(text_view name) override {
+        return attempt("commit_file", [&] { return inner_.commit_file(name); });
+    }
     status close(file_handle file) override {
         // The real close always happens: a failed close leaves no handle open.
         before("close");
         status closed = inner_.close(file);
         return is_failing("close") ? status::failed : closed;
     }
-    status delete_file(text_view name) override { return attempt("delete_file", [&] { return inner_.delete_file(name); }); }
+    status delete_file(text_view name, deleted_file& deleted) override {
+        return attempt("delete_file", [&] { return inner_.delete_file(name, deleted); });
+    }
     status measure_file(text_view name, uint64_t& size) override {
         return attempt("measure_file", [&] { return inner_.measure_file(name, size); });
     }
     status find_command_interpreter() override {
         return attempt("find_command_interpreter", [&] { return inner_.find_command_interpreter(); });
     }
-    status run_copy_command(const copy_command& command) override {
-        return attempt("run_copy_command", [&] { return inner_.run_copy_command(command); });
+    status run_copy_command(const copy_command& command, const deleted_file& deleted) override {
+        return attempt("run_copy_command", [&] { return inner_.run_copy_command(command, deleted); });
     }
     // Kept, not shown: the test reads what the user would have seen.
     void write_console(text_view bytes) override {

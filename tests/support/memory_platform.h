@@ -23,12 +23,14 @@ public:
     struct file {
         std::string bytes;
         bool read_only = false;
+        uint32_t permissions = 0644;  // what a delete records and its copy gets back
     };
 
     std::map<std::string, file> files;
     std::string tail;
     std::string console;
     std::vector<std::string> events;  // claims, commits, closes, deletes, copies, interrupt changes
+    std::vector<deleted_file> records_copied;  // what each copy was given
     size_t current_directory_size = 3;  // "C:\"
     size_t read_size = 512;
     size_t disk_room = static_cast<size_t>(-1);
@@ -56,7 +58,7 @@ public:
     void release_temporary_file() override { events.push_back("release temp.tf_"); }
     status open_for_writing(text_view name, file_handle other, file_handle& handle) override {
         std::string key = string_of(name);
-        if (other.value >= 0 && open_names_[static_cast<size_t>(other.value)] == key) {
+        if (!other.is_none() && name_of(other) == key) {
             return status::failed;
         }
         auto found = files.find(key);
@@ -65,8 +67,8 @@ public:
         return open_handle(key, handle);
     }
     status read(file_handle handle, byte_span into, size_t& count) override {
-        size_t& position = positions_[static_cast<size_t>(handle.value)];
-        const std::string& bytes = files[open_names_[static_cast<size_t>(handle.value)]].bytes;
+        size_t& position = positions_[index_of(handle)];
+        const std::string& bytes = files[name_of(handle)].bytes;
         count = std::min({into.size, read_size, bytes.size() - position});
         bytes.copy(reinterpret_cast<char*>(into.data), count, position);
         position += count;
@@ -75,20 +77,28 @@ public:
     status write(file_handle handle, text_view bytes) override {
         if (bytes.size > disk_room) return status::failed;
         disk_room -= bytes.size;
-        files[open_names_[static_cast<size_t>(handle.value)]].bytes += string_of(bytes);
+        files[name_of(handle)].bytes += string_of(bytes);
         return status::ok;
     }
     status commit(file_handle handle) override {
-        events.push_back("commit " + open_names_[static_cast<size_t>(handle.value)]);
+        events.push_back("commit " + name_of(handle));
+        return status::ok;
+    }
+    status commit_file(text_view name) override {
+        if (files.count(string_of(name)) == 0) return status::failed;
+        events.push_back("commit " + string_of(name));
         return status::ok;
     }
     status close(file_handle handle) override {
-        events.push_back("close " + open_names_[static_cast<size_t>(handle.value)]);
+        events.push_back("close " + name_of(handle));
         return status::ok;
     }
-    status delete_file(text_view name) override {
+    status delete_file(text_view name, deleted_file& deleted) override {
         auto found = files.find(string_of(name));
         if (found == files.end() || found->second.read_only) return status::failed;
+        deleted = {};
+        deleted.permissions = found->second.permissions;
+        deleted.recorded = true;
         files.erase(found);
         events.push_back("delete " + string_of(name));
         return status::ok;
@@ -102,13 +112,16 @@ public:
     status find_command_interpreter() override {
         return interpreter_missing ? status::failed : status::ok;
     }
-    status run_copy_command(const copy_command& command) override {
+    status run_copy_command(const copy_command& command, const deleted_file& deleted) override {
         events.push_back(string_of(command.command_line));
+        records_copied.push_back(deleted);
         auto source = files.find(string_of(command.source));
         if (source == files.end()) return status::ok;  // as COMMAND.COM: no result
         std::string copied = source->second.bytes;
         copied.resize(copied.size() - std::min(copied.size(), bytes_lost_by_copy));
-        files[string_of(command.destination)].bytes = copied;
+        file& destination = files[string_of(command.destination)];
+        destination.bytes = copied;
+        if (deleted.recorded) destination.permissions = deleted.permissions;
         return status::ok;
     }
     void write_console(text_view bytes) override { console += string_of(bytes); }
@@ -116,11 +129,18 @@ public:
     void release_interrupts() override { events.push_back("release interrupts"); }
 
 private:
+    // Handle N + 1 is the Nth file opened: 0 is none, as on every platform.
     status open_handle(const std::string& name, file_handle& handle) {
-        handle.value = static_cast<int32_t>(open_names_.size());
         open_names_.push_back(name);
         positions_.push_back(0);
+        handle.value = static_cast<int32_t>(open_names_.size());
         return status::ok;
+    }
+    [[nodiscard]] size_t index_of(file_handle handle) const {
+        return static_cast<size_t>(handle.value) - 1;
+    }
+    [[nodiscard]] const std::string& name_of(file_handle handle) const {
+        return open_names_.at(index_of(handle));
     }
 
     std::vector<std::string> open_names_;

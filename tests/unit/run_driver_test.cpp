@@ -37,8 +37,20 @@ TEST(run_patcher, replaces_the_named_file_and_prints_nothing) {
               (std::vector<std::string>{"claim temp.tf_", "close DATA.TXT", "commit temp.tf_",
                                         "close temp.tf_", "hold interrupts",
                                         "delete DATA.TXT", "copy temp.tf_ DATA.TXT >nul",
-                                        "delete temp.tf_", "release interrupts",
-                                        "release temp.tf_"}));
+                                        "commit DATA.TXT", "delete temp.tf_",
+                                        "release interrupts", "release temp.tf_"}));
+}
+
+// The copy is given what the delete found out about the file it deleted.
+TEST(run_patcher, hands_the_deleted_files_record_to_its_copy) {
+    memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
+    system.files["DATA.TXT"].permissions = 04750;
+    system.files["temp.tf_"].permissions = 0600;  // left by an earlier run
+    EXPECT_EQ(run_patcher(system), exit_success);
+    ASSERT_EQ(system.records_copied.size(), 1u);
+    EXPECT_TRUE(system.records_copied[0].recorded);
+    EXPECT_EQ(system.records_copied[0].permissions, 04750u);
+    EXPECT_EQ(system.files["DATA.TXT"].permissions, 04750u);
 }
 
 TEST(run_patcher, fails_with_the_message_once_and_status_one) {

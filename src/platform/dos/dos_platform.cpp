@@ -14,6 +14,8 @@ inline constexpr uint8_t normal_files = 0x00;
 inline constexpr uint8_t hidden_and_system_files = 0x06;
 inline constexpr uint32_t character_device_bit = 0x80;
 inline constexpr uint32_t invalid_function = 0x01;
+inline constexpr uint32_t read_access = 0x00;
+inline constexpr uint32_t write_access = 0x01;
 
 // Offsets in the program segment prefix and in a find's transfer area.
 inline constexpr size_t tail_length_offset = 0x80;
@@ -24,7 +26,30 @@ inline constexpr size_t second_file_control_block = 0x6C;
 inline constexpr size_t found_attribute_offset = 0x15;
 inline constexpr size_t found_size_offset = 0x1A;
 
-[[nodiscard]] status to_status(bool failed) { return failed ? status::failed : status::ok; }
+// A DOS handle travels as one more than its number, so that the facade's
+// none, zero, is never a handle DOS gave out (0 is standard input's).
+[[nodiscard]] uint32_t handle_of(file_handle file) { return static_cast<uint32_t>(file.value - 1); }
+[[nodiscard]] file_handle file_of(uint32_t handle) { return {static_cast<int32_t>(handle + 1)}; }
+
+// INT 21h 3Dh on `asciz`, with `mode` in AL. Not inlined: one copy is
+// smaller than one at every place a file is opened.
+[[nodiscard, gnu::noinline]] status open_asciz(const char* asciz, uint32_t mode,
+                                               uint32_t& handle) {
+    registers r;
+    r.ax = 0x3D00 | mode;
+    r.dx = offset_of(asciz);
+    if (call_dos(r)) return status::failed;
+    handle = r.ax & 0xFFFF;
+    return status::ok;
+}
+
+// INT 21h 3Eh. False when DOS refused. Not inlined, as open_asciz.
+[[gnu::noinline]] bool close_handle(uint32_t handle) {
+    registers r;
+    r.ax = 0x3E00;
+    r.bx = handle;
+    return !call_dos(r);
+}
 
 [[nodiscard]] bool same_asciz(const char* a, const char* b) {
     size_t i = 0;
@@ -41,7 +66,7 @@ inline constexpr size_t found_size_offset = 0x1A;
     r.ax = 0x6000;
     r.si = offset_of(asciz);
     r.di = offset_of(full);
-    return to_status(call_dos(r));
+    return ok_if(!call_dos(r));
 }
 
 // Without function 60h: the drive named, else the current one (19h), and
@@ -99,11 +124,7 @@ struct quiet_standard_handles {
 
     [[nodiscard]] bool silence() {
         static constexpr char nul_name[] = "NUL";
-        registers open;
-        open.ax = 0x3D01;
-        open.dx = offset_of(nul_name);
-        if (call_dos(open)) return false;
-        nul = open.ax & 0xFFFF;
+        if (open_asciz(nul_name, write_access, nul) != status::ok) return false;
         for (uint32_t handle = 1; handle <= 2; ++handle) {
             registers copy;
             copy.ax = 0x4500;
@@ -120,10 +141,10 @@ struct quiet_standard_handles {
         for (uint32_t handle = 1; handle <= 2; ++handle) {
             if (saved[handle - 1] == no_handle) continue;
             (void)point(saved[handle - 1], handle);
-            close_handle(saved[handle - 1]);
+            (void)close_handle(saved[handle - 1]);
             saved[handle - 1] = no_handle;
         }
-        if (nul != no_handle) close_handle(nul);
+        if (nul != no_handle) (void)close_handle(nul);
         nul = no_handle;
     }
 
@@ -134,12 +155,6 @@ private:
         r.bx = from;
         r.cx = to;
         return !call_dos(r);
-    }
-    static void close_handle(uint32_t handle) {
-        registers r;
-        r.ax = 0x3E00;
-        r.bx = handle;
-        (void)call_dos(r);
     }
 };
 
@@ -209,23 +224,17 @@ status dos_platform::open_for_reading(text_view name, file_handle& file) {
     char asciz[path_capacity];
     BRIMZEL_TRY(to_asciz(name, asciz));
     BRIMZEL_TRY(resolve_full_path(name, reading_path_.bytes));
-    registers r;
-    r.ax = 0x3D00;
-    r.dx = offset_of(asciz);
-    if (call_dos(r)) return status::failed;
-    uint32_t handle = r.ax & 0xFFFF;
+    uint32_t handle = 0;
+    BRIMZEL_TRY(open_asciz(asciz, read_access, handle));
     registers device;
     device.ax = 0x4400;
     device.bx = handle;
     if (call_dos(device) || (device.dx & character_device_bit) != 0) {
-        registers closing;
-        closing.ax = 0x3E00;
-        closing.bx = handle;
-        (void)call_dos(closing);
+        (void)close_handle(handle);
         return status::failed;
     }
-    file.value = static_cast<int32_t>(handle);
-    reading_handle_ = file.value;
+    file = file_of(handle);
+    reading_file_ = file;
     return status::ok;
 }
 
@@ -238,7 +247,7 @@ void dos_platform::release_temporary_file() {}
 status dos_platform::open_for_writing(text_view name, file_handle other, file_handle& file) {
     char asciz[path_capacity];
     BRIMZEL_TRY(to_asciz(name, asciz));
-    if (other.value >= 0 && other.value == reading_handle_) {
+    if (!other.is_none() && other == reading_file_) {
         char full[path_capacity];
         BRIMZEL_TRY(resolve_full_path(name, full));
         if (same_asciz(full, reading_path_.bytes)) return status::failed;
@@ -252,14 +261,14 @@ status dos_platform::open_for_writing(text_view name, file_handle other, file_ha
     r.cx = 0;
     r.dx = offset_of(asciz);
     if (call_dos(r)) return status::failed;
-    file.value = static_cast<int32_t>(r.ax & 0xFFFF);
+    file = file_of(r.ax & 0xFFFF);
     return status::ok;
 }
 
 status dos_platform::read(file_handle file, byte_span into, size_t& count) {
     registers r;
     r.ax = 0x3F00;
-    r.bx = static_cast<uint32_t>(file.value);
+    r.bx = handle_of(file);
     r.cx = static_cast<uint32_t>(into.size);
     r.dx = offset_of(into.data);
     if (call_dos(r)) return status::failed;
@@ -271,11 +280,11 @@ status dos_platform::read(file_handle file, byte_span into, size_t& count) {
 status dos_platform::write(file_handle file, text_view bytes) {
     registers r;
     r.ax = 0x4000;
-    r.bx = static_cast<uint32_t>(file.value);
+    r.bx = handle_of(file);
     r.cx = static_cast<uint32_t>(bytes.size);
     r.dx = offset_of(bytes.data);
     if (call_dos(r)) return status::failed;
-    return to_status((r.ax & 0xFFFF) != bytes.size);
+    return ok_if((r.ax & 0xFFFF) == bytes.size);
 }
 
 // Before DOS 3.3 there is no commit function, and no cache that would need
@@ -285,17 +294,26 @@ status dos_platform::commit(file_handle file) {
     if (!has_full_path_call_) return status::ok;
     registers r;
     r.ax = 0x6800;
-    r.bx = static_cast<uint32_t>(file.value);
+    r.bx = handle_of(file);
     if (!call_dos(r)) return status::ok;
-    return to_status((r.ax & 0xFFFF) != invalid_function);
+    return ok_if((r.ax & 0xFFFF) == invalid_function);
+}
+
+// The copy the command interpreter made and closed, opened again for the
+// commit; on a DOS without function 68h there is nothing to ask.
+status dos_platform::commit_file(text_view name) {
+    if (!has_full_path_call_) return status::ok;
+    char asciz[path_capacity];
+    BRIMZEL_TRY(to_asciz(name, asciz));
+    uint32_t handle = 0;
+    BRIMZEL_TRY(open_asciz(asciz, read_access, handle));
+    status committed = commit(file_of(handle));
+    return close_handle(handle) ? committed : status::failed;
 }
 
 status dos_platform::close(file_handle file) {
-    registers r;
-    r.ax = 0x3E00;
-    r.bx = static_cast<uint32_t>(file.value);
-    if (file.value == reading_handle_) reading_handle_ = -1;
-    return to_status(call_dos(r));
+    if (file == reading_file_) reading_file_ = no_file;
+    return ok_if(close_handle(handle_of(file)));
 }
 
 // INT 21h 4Eh with these attributes finds the file into the transfer area.
@@ -306,12 +324,12 @@ status dos_platform::find_normal_file(text_view name, uint8_t attributes) {
     r.ax = 0x4E00;
     r.cx = attributes;
     r.dx = offset_of(asciz);
-    return to_status(call_dos(r));
+    return ok_if(!call_dos(r));
 }
 
 // Hidden and system files are not found; a read-only one is refused here,
 // since not every DOS refuses to delete it.
-status dos_platform::delete_file(text_view name) {
+status dos_platform::delete_file(text_view name, deleted_file&) {
     BRIMZEL_TRY(find_normal_file(name, normal_files));
     if ((disk_transfer_area_[found_attribute_offset] & read_only_attribute) != 0) {
         return status::failed;
@@ -321,7 +339,7 @@ status dos_platform::delete_file(text_view name) {
     registers r;
     r.ax = 0x4100;
     r.dx = offset_of(asciz);
-    return to_status(call_dos(r));
+    return ok_if(!call_dos(r));
 }
 
 status dos_platform::measure_file(text_view name, uint64_t& size) {
@@ -375,7 +393,7 @@ status dos_platform::find_command_interpreter() {
 // COMMAND.COM /C runs the command; its own result is never reported, so the
 // caller checks the copy. The program gives back all memory but its own
 // 64 KiB while the child runs, and the user's break setting holds meanwhile.
-status dos_platform::run_copy_command(const copy_command& command) {
+status dos_platform::run_copy_command(const copy_command& command, const deleted_file&) {
     static constexpr text_constant switch_text{"/C "};
     uint8_t tail[128];
     size_t length = switch_text.size + command.command_line.size;
@@ -422,7 +440,7 @@ status dos_platform::run_copy_command(const copy_command& command) {
     quiet.restore();
     use_own_transfer_area();
     if (!resize_program_block(0xFFFF, available)) (void)resize_program_block(available, available);
-    return to_status(error != 0);
+    return ok_if(error == 0);
 }
 
 void dos_platform::write_console(text_view bytes) {

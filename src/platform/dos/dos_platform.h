@@ -26,11 +26,12 @@ public:
     status read(file_handle file, byte_span into, size_t& count) override;
     status write(file_handle file, text_view bytes) override;
     status commit(file_handle file) override;
+    status commit_file(text_view name) override;
     status close(file_handle file) override;
-    status delete_file(text_view name) override;
+    status delete_file(text_view name, deleted_file& deleted) override;
     status measure_file(text_view name, uint64_t& size) override;
     status find_command_interpreter() override;
-    status run_copy_command(const copy_command& command) override;
+    status run_copy_command(const copy_command& command, const deleted_file& deleted) override;
     void write_console(text_view bytes) override;
     void hold_interrupts() override;
     void release_interrupts() override;
@@ -52,7 +53,7 @@ private:
     // DOS 3 and later: function 60h, and with it the answer "fail".
     bool has_full_path_call_ = false;
     // The file open for reading, by its full path, for the same-file check.
-    int32_t reading_handle_ = -1;
+    file_handle reading_file_;
     path reading_path_;
     path interpreter_;
     uint8_t disk_transfer_area_[128] = {};

@@ -15,7 +15,10 @@
 namespace brimzel::posix {
 namespace {
 
-[[nodiscard]] status to_status(bool worked) { return worked ? status::ok : status::failed; }
+// A descriptor travels as one more than its number, so that descriptor 0
+// is a file like any other and the handle's zero stays none.
+[[nodiscard]] int descriptor_of(file_handle file) { return file.value - 1; }
+[[nodiscard]] file_handle file_of(int descriptor) { return {descriptor + 1}; }
 
 // A directory is named by the part of `path` before its last separator.
 [[nodiscard]] status commit_directory_of(const char* path) {
@@ -32,13 +35,25 @@ namespace {
     if (file < 0) return status::failed;
     bool synced = fsync(file) == 0;
     ::close(file);
-    return to_status(synced);
+    return ok_if(synced);
 }
 
 [[nodiscard]] bool is_read_only(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
 
 [[nodiscard]] bool is_same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The copy of a deleted file comes back with its permission bits, and with
+// its owner and group where the process may set them.
+[[nodiscard]] status create_copy(const char* destination, const deleted_file& deleted,
+                                 int& file) {
+    file = open(destination, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                deleted.recorded ? deleted.permissions & 0777 : 0666);
+    if (file < 0) return status::failed;
+    if (!deleted.recorded) return status::ok;
+    (void)fchown(file, deleted.owner, deleted.group);
+    return ok_if(fchmod(file, deleted.permissions) == 0);
 }
 
 // The kernel copies without the bytes coming up to the program where it can
@@ -66,7 +81,7 @@ namespace {
 }
 
 // Closing twice is never right, and after EINTR Linux has closed it already.
-[[nodiscard]] status close_file(int file) { return to_status(::close(file) == 0 || errno == EINTR); }
+[[nodiscard]] status close_file(int file) { return ok_if(::close(file) == 0 || errno == EINTR); }
 
 }  // namespace
 
@@ -115,7 +130,7 @@ status posix_platform::open_for_reading(text_view name, file_handle& file) {
         ::close(opened);
         return status::failed;
     }
-    file.value = opened;
+    file = file_of(opened);
     return status::ok;
 }
 
@@ -154,51 +169,62 @@ status posix_platform::open_for_writing(text_view name, file_handle other, file_
     struct stat info;
     struct stat other_info;
     bool usable = fstat(opened, &info) == 0 && S_ISREG(info.st_mode) && !is_read_only(info) &&
-                  (other.value < 0 ||
-                   (fstat(other.value, &other_info) == 0 && !is_same_file(info, other_info))) &&
+                  (other.is_none() || (fstat(descriptor_of(other), &other_info) == 0 &&
+                                       !is_same_file(info, other_info))) &&
                   ftruncate(opened, 0) == 0 && commit_directory_of(path) == status::ok;
     if (!usable) {
         ::close(opened);
         return status::failed;
     }
-    file.value = opened;
+    file = file_of(opened);
     return status::ok;
 }
 
 status posix_platform::read(file_handle file, byte_span into, size_t& count) {
-    return read_some(file.value, into, count);
+    return read_some(descriptor_of(file), into, count);
 }
 
 status posix_platform::write(file_handle file, text_view bytes) {
-    return writes_.write(file.value, bytes);
+    return writes_.write(descriptor_of(file), bytes);
 }
 
 status posix_platform::commit(file_handle file) {
-    BRIMZEL_TRY(writes_.finish(file.value));
-    return to_status(fsync(file.value) == 0);
+    BRIMZEL_TRY(writes_.finish(descriptor_of(file)));
+    return ok_if(fsync(descriptor_of(file)) == 0);
+}
+
+// The file's bytes, then its entry in its directory, which a crash could
+// otherwise lose though the bytes were safe.
+status posix_platform::commit_file(text_view name) {
+    const char* path = nullptr;
+    BRIMZEL_TRY(resolve(name, path));
+    int file = open(path, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) return status::failed;
+    bool synced = fsync(file) == 0;
+    if (close_file(file) != status::ok || !synced) return status::failed;
+    return commit_directory_of(path);
 }
 
 // Closed even when a write handed over before failed, and that failure told.
 status posix_platform::close(file_handle file) {
-    status written = writes_.finish(file.value);
-    status closed = close_file(file.value);
+    status written = writes_.finish(descriptor_of(file));
+    status closed = close_file(descriptor_of(file));
     return written == status::ok ? closed : written;
 }
 
-status posix_platform::delete_file(text_view name) {
+status posix_platform::delete_file(text_view name, deleted_file& deleted) {
     const char* path = nullptr;
     BRIMZEL_TRY(resolve(name, path));
     struct stat info;
     if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode) || is_read_only(info)) {
         return status::failed;
     }
-    if (strlen(path) >= sizeof deleted_.path) return status::failed;
-    strcpy(deleted_.path, path);
-    deleted_.mode = info.st_mode & 07777;
-    deleted_.owner = info.st_uid;
-    deleted_.group = info.st_gid;
-    deleted_.recorded = true;
-    return to_status(unlink(path) == 0);
+    deleted = {};
+    deleted.permissions = info.st_mode & 07777;
+    deleted.owner = info.st_uid;
+    deleted.group = info.st_gid;
+    deleted.recorded = true;
+    return ok_if(unlink(path) == 0);
 }
 
 status posix_platform::measure_file(text_view name, uint64_t& size) {
@@ -214,31 +240,21 @@ status posix_platform::find_command_interpreter() { return status::ok; }
 
 // There is no command interpreter that speaks "copy" here, so the one command
 // the program builds is carried out directly and no shell sees a name.
-status posix_platform::run_copy_command(const copy_command& command) {
+status posix_platform::run_copy_command(const copy_command& command,
+                                        const deleted_file& deleted) {
     const char* source = nullptr;
     const char* destination = nullptr;
     BRIMZEL_TRY(resolve(command.source, source));
     BRIMZEL_TRY(resolve(command.destination, destination));
-    return copy_file(source, destination);
+    return copy_file(source, destination, deleted);
 }
 
-// A file deleted in this run comes back with its permission bits, and with
-// its owner and group where the process may set them.
-status posix_platform::create_copy(const char* destination, int& file) {
-    bool restores = deleted_.recorded && strcmp(deleted_.path, destination) == 0;
-    file = open(destination, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                restores ? deleted_.mode & 0777 : 0666);
-    if (file < 0) return status::failed;
-    if (!restores) return status::ok;
-    (void)fchown(file, deleted_.owner, deleted_.group);
-    return to_status(fchmod(file, deleted_.mode) == 0);
-}
-
-status posix_platform::copy_file(const char* source, const char* destination) {
+status posix_platform::copy_file(const char* source, const char* destination,
+                                 const deleted_file& deleted) {
     int from = open(source, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (from < 0) return status::failed;
     int to = -1;
-    status copied = create_copy(destination, to);
+    status copied = create_copy(destination, deleted, to);
     bool in_kernel = true;
     writeback_steps writeback;
     while (copied == status::ok) {
@@ -247,8 +263,6 @@ status posix_platform::copy_file(const char* source, const char* destination) {
         if (count == 0) break;
         writeback.wrote(to, count);
     }
-    if (copied == status::ok) copied = to_status(fsync(to) == 0);
-    if (copied == status::ok) copied = commit_directory_of(destination);
     if (to >= 0 && close_file(to) != status::ok) copied = status::failed;
     ::close(from);
     return copied;

@@ -25,11 +25,12 @@ public:
     status read(file_handle file, byte_span into, size_t& count) override;
     status write(file_handle file, text_view bytes) override;
     status commit(file_handle file) override;
+    status commit_file(text_view name) override;
     status close(file_handle file) override;
-    status delete_file(text_view name) override;
+    status delete_file(text_view name, deleted_file& deleted) override;
     status measure_file(text_view name, uint64_t& size) override;
     status find_command_interpreter() override;
-    status run_copy_command(const copy_command& command) override;
+    status run_copy_command(const copy_command& command, const deleted_file& deleted) override;
     void write_console(text_view bytes) override;
     void hold_interrupts() override;
     void release_interrupts() override;
@@ -41,18 +42,9 @@ private:
         char path[path_capacity];
         bool used = false;
     };
-    // What a deleted file was, so that its copy comes back the same.
-    struct deleted_file {
-        char path[path_capacity];
-        mode_t mode = 0;
-        uid_t owner = 0;
-        gid_t group = 0;
-        bool recorded = false;
-    };
-
     [[nodiscard]] status resolve(text_view name, const char*& path);
-    [[nodiscard]] status copy_file(const char* source, const char* destination);
-    [[nodiscard]] status create_copy(const char* destination, int& file);
+    [[nodiscard]] status copy_file(const char* source, const char* destination,
+                                   const deleted_file& deleted);
 
     static constexpr size_t remembered_names = 4;
 
@@ -61,7 +53,6 @@ private:
     uint8_t tail_[max_text_size];
     resolved_name resolved_[remembered_names];
     size_t next_slot_ = 0;
-    deleted_file deleted_;
     int claimed_directory_ = -1;
     struct sigaction interrupt_setting_ = {};
     bool interrupts_held_ = false;

@@ -9,15 +9,14 @@ namespace brimzel::windows {
 namespace {
 
 // Handles travel in the facade's 32-bit value: Windows keeps kernel handles
-// within 32 bits so that 32- and 64-bit programs can share them.
+// within 32 bits so that 32- and 64-bit programs can share them. No open
+// file's handle is null, so the facade's none is Windows's null.
 [[nodiscard]] HANDLE handle_of(file_handle file) {
     return reinterpret_cast<HANDLE>(static_cast<intptr_t>(file.value));
 }
 [[nodiscard]] file_handle file_of(HANDLE handle) {
     return {static_cast<int32_t>(reinterpret_cast<intptr_t>(handle))};
 }
-
-[[nodiscard]] status to_status(bool worked) { return worked ? status::ok : status::failed; }
 
 [[nodiscard]] bool same_file(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION first;
@@ -43,7 +42,7 @@ namespace {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return status::failed;
     bool flushed = FlushFileBuffers(file) != 0;
-    return to_status(CloseHandle(file) != 0 && flushed);
+    return ok_if(CloseHandle(file) != 0 && flushed);
 }
 
 // Appends `value` as eight hexadecimal digits.
@@ -146,7 +145,8 @@ status windows_platform::open_for_writing(text_view name, file_handle other, fil
     HANDLE opened = CreateFileA(name_buffer, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return status::failed;
-    bool usable = GetFileType(opened) == FILE_TYPE_DISK && !same_file(opened, handle_of(other)) &&
+    bool usable = GetFileType(opened) == FILE_TYPE_DISK &&
+                  (other.is_none() || !same_file(opened, handle_of(other))) &&
                   SetFilePointer(opened, 0, nullptr, FILE_BEGIN) == 0 && SetEndOfFile(opened) != 0;
     if (!usable) {
         CloseHandle(opened);
@@ -177,14 +177,21 @@ status windows_platform::write(file_handle file, text_view bytes) {
 }
 
 status windows_platform::commit(file_handle file) {
-    return to_status(FlushFileBuffers(handle_of(file)) != 0);
+    return ok_if(FlushFileBuffers(handle_of(file)) != 0);
 }
 
-status windows_platform::close(file_handle file) { return to_status(CloseHandle(handle_of(file)) != 0); }
+// Windows keeps directory entries in its file system's journal: the file's
+// own flush is all there is to ask.
+status windows_platform::commit_file(text_view name) {
+    BRIMZEL_TRY(to_asciz(name, name_buffer));
+    return flush_file(name_buffer);
+}
+
+status windows_platform::close(file_handle file) { return ok_if(CloseHandle(handle_of(file)) != 0); }
 
 // Found by a search that skips hidden and system files, as DOS finds
 // normal files only; a read-only one is refused.
-status windows_platform::delete_file(text_view name) {
+status windows_platform::delete_file(text_view name, deleted_file& deleted) {
     BRIMZEL_TRY(to_asciz(name, name_buffer));
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(name_buffer, &found);
@@ -193,13 +200,13 @@ status windows_platform::delete_file(text_view name) {
     const DWORD not_normal = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                              FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
     if ((found.dwFileAttributes & not_normal) != 0) return status::failed;
-    // Remembered as the name's folder part with the entry's own spelling.
-    size_t directory = directory_part(name_buffer);
-    BRIMZEL_TRY(to_asciz(name, deleted_name_));
-    copy_bytes(reinterpret_cast<uint8_t*>(deleted_as_), name.substr(0, directory));
-    BRIMZEL_TRY(to_asciz(view_of_asciz(found.cFileName), deleted_as_ + directory,
-                         sizeof deleted_as_ - directory));
-    return to_status(DeleteFileA(name_buffer) != 0);
+    static_assert(sizeof found.cFileName <= deleted_file::spelling_capacity);
+    text_view spelling = view_of_asciz(found.cFileName);
+    deleted = {};
+    copy_bytes(deleted.spelling, spelling);
+    deleted.spelling_size = spelling.size;
+    deleted.recorded = true;
+    return ok_if(DeleteFileA(name_buffer) != 0);
 }
 
 status windows_platform::measure_file(text_view name, uint64_t& size) {
@@ -216,15 +223,18 @@ status windows_platform::measure_file(text_view name, uint64_t& size) {
 status windows_platform::find_command_interpreter() { return status::ok; }
 
 // No interpreter sees the names: cmd.exe would expand %VAR% inside one, and
-// % is a valid character in a DOS name. The copy comes back under the
-// spelling the deleted file had.
-status windows_platform::run_copy_command(const copy_command& command) {
+// % is a valid character in a DOS name. The copy of a deleted file comes
+// back under the name's folder part and the spelling its entry had.
+status windows_platform::run_copy_command(const copy_command& command,
+                                          const deleted_file& deleted) {
     BRIMZEL_TRY(to_asciz(command.source, name_buffer));
     BRIMZEL_TRY(to_asciz(command.destination, second_name_buffer));
-    bool restores = lstrcmpiA(deleted_name_, second_name_buffer) == 0 && deleted_as_[0] != '\0';
-    const char* destination = restores ? deleted_as_ : second_name_buffer;
-    if (!CopyFileA(name_buffer, destination, TRUE)) return status::failed;
-    return flush_file(destination);
+    if (deleted.recorded) {
+        size_t directory = directory_part(second_name_buffer);
+        BRIMZEL_TRY(to_asciz({deleted.spelling, deleted.spelling_size},
+                             second_name_buffer + directory, sizeof second_name_buffer - directory));
+    }
+    return ok_if(CopyFileA(name_buffer, second_name_buffer, TRUE) != 0);
 }
 
 void windows_platform::write_console(text_view bytes) {

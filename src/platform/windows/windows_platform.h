@@ -19,11 +19,12 @@ public:
     status read(file_handle file, byte_span into, size_t& count) override;
     status write(file_handle file, text_view bytes) override;
     status commit(file_handle file) override;
+    status commit_file(text_view name) override;
     status close(file_handle file) override;
-    status delete_file(text_view name) override;
+    status delete_file(text_view name, deleted_file& deleted) override;
     status measure_file(text_view name, uint64_t& size) override;
     status find_command_interpreter() override;
-    status run_copy_command(const copy_command& command) override;
+    status run_copy_command(const copy_command& command, const deleted_file& deleted) override;
     void write_console(text_view bytes) override;
     void hold_interrupts() override;
     void release_interrupts() override;
@@ -31,9 +32,6 @@ public:
 private:
     // The mutex that holds the current directory's temporary file, or none.
     void* claim_ = nullptr;
-    // The spelling a deleted file had, so that its copy comes back the same.
-    char deleted_name_[path_capacity] = {};
-    char deleted_as_[path_capacity] = {};
 };
 
 }  // namespace brimzel::windows
