@@ -26,7 +26,7 @@ constinit run_state state;
     uint64_t source_size = 0;
     BRIMZEL_TRY(system.measure_file(command.destination, copied_size));
     BRIMZEL_TRY(system.measure_file(command.source, source_size));
-    return copied_size == source_size ? status::ok : status::failed;
+    return ok_if(copied_size == source_size);
 }
 
 // Until the copy is verified and on stable storage, the temporary file holds

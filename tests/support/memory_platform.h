@@ -110,7 +110,7 @@ public:
         return status::ok;
     }
     status find_command_interpreter() override {
-        return interpreter_missing ? status::failed : status::ok;
+        return ok_if(!interpreter_missing);
     }
     status run_copy_command(const copy_command& command, const deleted_file& deleted) override {
         events.push_back(string_of(command.command_line));

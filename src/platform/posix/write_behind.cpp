@@ -104,7 +104,7 @@ status write_behind::finish(int file) {
     bool failed = failed_file_ == file;
     if (failed) failed_file_ = -1;
     pthread_mutex_unlock(&lock_);
-    return failed ? status::failed : status::ok;
+    return ok_if(!failed);
 }
 
 }  // namespace brimzel::posix
