@@ -1,7 +1,9 @@
 // One real patch on disk, run again and again with the Nth platform
 // operation failing, for every N the run reaches: whatever fails, the user
-// sees the message once, the status is 1, and the text is whole.
+// sees the message once, the status is 1, and the text is whole. Also the
+// POSIX platform's own edges that only a real disk and process show.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -112,6 +114,37 @@ TEST(fault_injection, every_failing_operation_leaves_the_text_whole) {
                           "close", "find_command_interpreter", "delete_file",
                           "run_copy_command", "measure_file", "commit_file"}));
     std::printf("a whole run makes %zu operations; each failed once in turn\n", operation - 1);
+}
+
+// Descriptor 0 is a file like any other once standard input is closed: the
+// handle of a file open there is not the empty handle, so the same-file
+// check still refuses to empty it, while the empty handle names no file.
+TEST(posix_platform, keeps_the_empty_handle_apart_from_descriptor_0) {
+    scratch_directory directory;
+    write_file("data.txt", "OLD1\r\n");
+    const char* arguments[] = {"brimzel"};
+    auto system = std::make_unique<posix::posix_platform>(1, arguments);
+    int saved_input = dup(STDIN_FILENO);
+    ASSERT_GE(saved_input, 0);
+    ::close(STDIN_FILENO);
+    file_handle input;
+    status opened = system->open_for_reading(literal("DATA.TXT"), input);
+    bool at_zero = fcntl(STDIN_FILENO, F_GETFD) != -1;
+    file_handle output;
+    status same = opened == status::ok
+                      ? system->open_for_writing(literal("data.txt"), input, output)
+                      : status::ok;
+    if (opened == status::ok) (void)system->close(input);
+    dup2(saved_input, STDIN_FILENO);
+    ::close(saved_input);
+
+    ASSERT_EQ(opened, status::ok);
+    EXPECT_TRUE(at_zero) << "the named file was not opened as descriptor 0";
+    EXPECT_FALSE(input.is_none());
+    EXPECT_EQ(same, status::failed);
+    EXPECT_EQ(read_file("data.txt"), "OLD1\r\n");
+    ASSERT_EQ(system->open_for_writing(literal("temp.tf_"), no_file, output), status::ok);
+    EXPECT_EQ(system->close(output), status::ok);
 }
 
 TEST(interrupt_key, cannot_stop_the_replacing_stage) {
