@@ -299,16 +299,15 @@ status dos_platform::commit(file_handle file) {
     return ok_if((r.ax & 0xFFFF) == invalid_function);
 }
 
-// The copy the command interpreter made and closed, opened again for the
-// commit; on a DOS without function 68h there is nothing to ask.
+// The copy the command interpreter made and closed is opened again, as the
+// named file was, for the commit; on a DOS without function 68h there is
+// nothing to ask.
 status dos_platform::commit_file(text_view name) {
     if (!has_full_path_call_) return status::ok;
-    char asciz[path_capacity];
-    BRIMZEL_TRY(to_asciz(name, asciz));
-    uint32_t handle = 0;
-    BRIMZEL_TRY(open_asciz(asciz, read_access, handle));
-    status committed = commit(file_of(handle));
-    return close_handle(handle) ? committed : status::failed;
+    file_handle file;
+    BRIMZEL_TRY(open_for_reading(name, file));
+    status committed = commit(file);
+    return close(file) == status::ok ? committed : status::failed;
 }
 
 status dos_platform::close(file_handle file) {
