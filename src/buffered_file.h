@@ -1,8 +1,8 @@
 // Sequential files in whole blocks, above the platform's read and write.
 #pragma once
 
+#include "backend_limits.h"
 #include "platform/platform.h"
-#include "platform_limits.h"
 
 namespace brimzel {
 

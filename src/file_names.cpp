@@ -1,6 +1,6 @@
 #include "file_names.h"
 
-#include "platform_limits.h"
+#include "backend_limits.h"
 
 namespace brimzel {
 namespace {

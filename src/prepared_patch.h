@@ -3,7 +3,7 @@
 // Morris and Pratt), and what the scan knows right after each match.
 #pragma once
 
-#include "platform_limits.h"
+#include "backend_limits.h"
 #include "text.h"
 
 namespace brimzel {
@@ -16,6 +16,8 @@ inline constexpr size_t longest_apart_search = 16;
 struct patch_table_storage {
     uint16_t fallback[limits::command_tail_capacity] = {};
 };
+// Each entry is less than the length of the search text.
+static_assert(limits::command_tail_capacity - 1 <= UINT16_MAX);
 
 struct prepared_patch {
     text_view search;

@@ -19,6 +19,7 @@ using chunk = char __attribute__((vector_size(16)));
 inline constexpr size_t chunk_size = sizeof(chunk);
 inline constexpr size_t block_size = 64;
 using marks = uint64_t;  // one bit for each byte of a block
+static_assert(block_size <= 8 * sizeof(marks));
 
 // A vector and a scalar: the compiler spreads the scalar over every byte in
 // registers (a loop over the bytes went through memory).

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "backend_limits.h"
 #include "failing_platform.h"
-#include "platform_limits.h"
-#include "posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "run_driver.h"
 
 namespace brimzel {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "backend_limits.h"
 #include "command_fields.h"
 #include "file_names.h"
-#include "platform_limits.h"
 #include "reference.h"
 
 namespace {

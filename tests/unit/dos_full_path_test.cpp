@@ -1,5 +1,5 @@
 // The full path built for a DOS without function 60h: what 60h would give.
-#include "full_path.h"
+#include "platform/dos/full_path.h"
 
 #include <gtest/gtest.h>
 

@@ -42,5 +42,16 @@ INSTANTIATE_TEST_SUITE_P(
         name_case{":AB", false}, name_case{"1:AB", false}, name_case{"C::AB", false}),
     [](const auto& info) { return "name_" + std::to_string(info.index); });
 
+// The backslash parts components where the platform's names take it (DOS,
+// Windows); on POSIX it is an ordinary byte of one component.
+TEST(file_name, splits_components_where_the_platform_does) {
+    const bool backslash_separates = BRIMZEL_TEST_BACKSLASH_SEPARATES;
+    EXPECT_EQ(is_valid_file_name(view_of("SUB.D\\DATA.TXT")), backslash_separates);
+    EXPECT_EQ(is_valid_file_name(view_of("..\\DATA.TXT")), backslash_separates);
+    EXPECT_EQ(is_valid_file_name(view_of("A.B\\C.D/E")), backslash_separates);
+    EXPECT_TRUE(is_valid_file_name(view_of("SUB\\DATA.TXT")));
+    EXPECT_FALSE(is_valid_file_name(view_of("SUB\\A.B.C")));
+}
+
 }  // namespace
 }  // namespace brimzel

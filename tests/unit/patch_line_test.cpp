@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "backend_limits.h"
 #include "memory_platform.h"
 #include "reference.h"
 
@@ -132,6 +133,24 @@ TEST(patch_line, dense_matches_agree_with_the_rule) {
         }
         patch_lines({reinterpret_cast<uint8_t*>(lines.data()), lines.size()}, prepared);
         ASSERT_EQ(lines, expected) << "search " << search << " replacement " << replacement;
+    }
+}
+
+// The longest search text a command tail holds fills the prefix table,
+// each entry up to the last one the platform's tail capacity gives room for.
+TEST(patch_line, a_search_as_long_as_the_tail_holds) {
+    const size_t longest = limits::command_tail_capacity;
+    const std::string search = std::string(longest - 1, 'A') + "B";
+    static patch_table_storage table;
+    for (const std::string& line : {std::string(longest + 3, 'A') + "BA", std::string(2, 'A') + search,
+                                    search.substr(1) + search, search}) {
+        std::string expected = line;
+        reference::patch_line(expected, search, "XY");
+        std::string actual = line;
+        patch_line({reinterpret_cast<uint8_t*>(actual.data()), actual.size()},
+                   prepare_patch(testing::view_of(search), testing::view_of("XY"), table));
+        EXPECT_EQ(actual, expected) << line.size();
+        EXPECT_NE(actual, line) << line.size();
     }
 }
 

@@ -1,4 +1,4 @@
-#include "path_text.h"
+#include "platform/posix/path_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The writes handed to the second thread land in order and whole, and a
 // write that fails there is told at the next write or at the finish, with
 // nothing written to that file after it.
-#include "write_behind.h"
+#include "platform/posix/write_behind.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "backend_limits.h"
 #include "memory_platform.h"
-#include "platform_limits.h"
 
 namespace brimzel::posix {
 namespace {

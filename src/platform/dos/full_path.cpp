@@ -1,8 +1,12 @@
 #include "full_path.h"
 
-#include "platform_limits.h"
+#include "../../backend_limits.h"
 
 namespace brimzel::dos {
+
+// Names are split at both slashes, as DOS itself splits them.
+static_assert(limits::is_path_separator('\\') && limits::is_path_separator('/'));
+
 namespace {
 
 class path_writer {

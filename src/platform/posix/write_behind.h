@@ -9,9 +9,9 @@
 
 #include <pthread.h>
 
+#include "../../backend_limits.h"
 #include "../../status.h"
 #include "../../text.h"
-#include "platform_limits.h"
 #include "posix_io.h"
 
 namespace brimzel::posix {
@@ -45,6 +45,7 @@ private:
         size_t count = 0;
         int file = -1;
     };
+    static_assert(slot_size > 0, "write() hands bytes over a slot at a time");
 
     [[nodiscard]] bool start_thread();
     [[nodiscard]] status queue(int file, text_view part);

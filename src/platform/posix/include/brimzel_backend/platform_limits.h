@@ -1,4 +1,6 @@
-// Sizes the POSIX build gives the shared logic.
+// Sizes the POSIX build gives the shared logic, which reaches them through
+// src/backend_limits.h; the build puts this folder on its include path when
+// it builds for POSIX.
 #pragma once
 
 #include <stddef.h>

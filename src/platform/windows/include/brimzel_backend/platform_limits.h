@@ -1,4 +1,6 @@
-// Sizes the Windows build gives the shared logic.
+// Sizes the Windows build gives the shared logic, which reaches them through
+// src/backend_limits.h; the build puts this folder on its include path when
+// it builds for Windows.
 #pragma once
 
 #include <stddef.h>
