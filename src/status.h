@@ -6,7 +6,11 @@
 
 namespace brimzel {
 
+// clang-format 14 takes the attribute for the enum's name and joins the
+// base type to the braces.
+// clang-format off
 enum class [[nodiscard]] status : uint8_t { ok, failed };
+// clang-format on
 
 // status::ok when `worked` holds, status::failed when it does not.
 [[nodiscard]] constexpr status ok_if(bool worked) { return worked ? status::ok : status::failed; }

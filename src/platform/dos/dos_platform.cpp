@@ -420,6 +420,9 @@ status dos_platform::run_copy_command(const copy_command& command, const deleted
         tail[1 + length] = carriage_return;
     }
     uint16_t segment = program_segment();
+    // One field a line, so that no offset is read with the segment of the
+    // field before it.
+    // clang-format off
     exec_parameters parameters{0,
                                static_cast<uint16_t>(offset_of(tail)),
                                segment,
@@ -427,6 +430,7 @@ status dos_platform::run_copy_command(const copy_command& command, const deleted
                                segment,
                                static_cast<uint16_t>(second_file_control_block),
                                segment};
+    // clang-format on
     uint32_t available = 0;
     if (!resize_program_block(0x1000, available)) return status::failed;
     quiet_standard_handles quiet;
