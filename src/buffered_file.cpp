@@ -16,9 +16,12 @@ status input_file::close(platform& system) {
 }
 
 status input_file::fill(platform& system) {
-    start_ = 0;
-    count_ = 0;
-    return system.read(handle_, {buffer_, sizeof buffer_}, count_);
+    start_ = lead_room;
+    count_ = lead_room;
+    size_t count = 0;
+    BRIMZEL_TRY(system.read(handle_, {buffer_ + lead_room, capacity}, count));
+    count_ += count;
+    return status::ok;
 }
 
 status input_file::peek(platform& system, uint8_t& byte, bool& at_end) {

@@ -21,28 +21,41 @@ public:
     [[nodiscard]] byte_span unread() { return {buffer_ + start_, count_ - start_}; }
     void take(size_t count) { start_ += count; }
     [[nodiscard]] status fill(platform& system);
-    // Moves the unread bytes to the start of the buffer and reads behind
-    // them until the buffer is full or the file has no more; `added` is how
-    // many bytes came. A part-read line stays whole, and no byte is read
-    // twice.
+    // Moves the unread bytes to just before the block and reads behind them
+    // until the buffer is full or the file has no more; `added` is how many
+    // bytes came. A part-read line stays whole, and no byte is read twice.
     [[nodiscard]] status refill(platform& system, size_t& added);
     static constexpr size_t capacity = limits::file_block_size;
 
 private:
+    // Where a block holds the longest line, the buffer keeps room before
+    // the block for a part-read line (its bytes and its CR), so that the
+    // read behind it still fills a whole block: a block of long lines is
+    // then as large as one of short lines, and every read starts at a
+    // multiple of the block size in the file and at the block's place in
+    // memory. That place is aligned to 64 bytes: the kernel's copy into
+    // memory slows down severalfold when the target sits a few bytes past
+    // the source's place in its page.
+    static constexpr size_t lead_room = capacity >= max_text_size + 2 ? max_text_size + 1 : 0;
+    static_assert(lead_room % 64 == 0);
+
     file_handle handle_;
     bool open_ = false;
     size_t start_ = 0;
     size_t count_ = 0;
-    uint8_t buffer_[limits::file_block_size] = {};
+    alignas(lead_room == 0 ? 1 : 64) uint8_t buffer_[lead_room + capacity] = {};
 };
 
 // Inline, so that a build whose buffer never holds the longest line, and
-// so never calls it, carries no copy of it.
+// so never calls it, carries no copy of it. What is kept is at most the
+// room before the block unless the line is too long anyway; such a line
+// starts at the front, and the read behind it fills the rest.
 inline status input_file::refill(platform& system, size_t& added) {
     const size_t kept = count_ - start_;
-    if (start_ != 0 && kept != 0) __builtin_memmove(buffer_, buffer_ + start_, kept);
-    start_ = 0;
-    count_ = kept;
+    const size_t to = kept <= lead_room ? lead_room - kept : 0;
+    if (start_ != to && kept != 0) __builtin_memmove(buffer_ + to, buffer_ + start_, kept);
+    start_ = to;
+    count_ = to + kept;
     added = 0;
     while (count_ < sizeof buffer_) {
         size_t count = 0;

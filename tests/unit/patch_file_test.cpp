@@ -6,6 +6,8 @@
 
 #include "line_patching.h"
 #include "memory_platform.h"
+#include "platform_limits.h"
+#include "reference.h"
 
 namespace brimzel {
 namespace {
@@ -99,6 +101,41 @@ TEST(patch_file, a_cr_written_into_a_line_does_not_end_it) {
     system.files["DATA.TXT"].bytes = "ABAB\r\nABAB\r\n";
     ASSERT_EQ(run_pass(system, "DATA.TXT", "AB", "X\r"), status::ok);
     EXPECT_EQ(system.files["temp.tf_"].bytes, "X\rX\r\r\nX\rX\r\r\n");
+}
+
+// Files of many blocks: lines of every length up to the longest, so that a
+// line's start, its CR, the byte after it and matches fall on every side of
+// a block's end, read in pieces smaller than a block, of a block and larger;
+// and lines that fail there, one just too long and one longer than the
+// whole buffer.
+TEST(patch_file, lines_across_blocks_agree_with_the_rule) {
+    const size_t lengths[] = {max_text_size, 0, 1, max_text_size - 1, 4093, 80, 5, max_text_size - 3};
+    std::string lines;
+    for (size_t i = 0; lines.size() < 5 * limits::file_block_size; ++i) {
+        std::string line(lengths[i % 8], static_cast<char>('A' + i % 23));
+        for (size_t at : {size_t{0}, line.size() / 2, line.size() - 4}) {
+            if (line.size() >= 4) line.replace(at, 4, "OLD1");
+        }
+        lines += line + "\r\n";
+    }
+    const std::string inputs[] = {
+        lines,
+        lines + "\x1aOLD1\r\n",
+        lines + std::string(max_text_size + 1, 'L') + "\r\n",
+        lines + std::string(2 * limits::file_block_size, 'L'),
+    };
+    for (const std::string& input : inputs) {
+        reference::pass_result expected = reference::patch_pass(input, "OLD1", "NEW2");
+        for (size_t read_size : {size_t{4093}, limits::file_block_size, size_t{1} << 22}) {
+            memory_platform system;
+            system.read_size = read_size;
+            system.files["DATA.TXT"].bytes = input;
+            status outcome = run_pass(system, "DATA.TXT", "OLD1", "NEW2");
+            EXPECT_EQ(outcome == status::ok, expected.works) << "read size " << read_size;
+            EXPECT_TRUE(system.files["temp.tf_"].bytes == expected.temporary)
+                << "read size " << read_size << ", input of " << input.size() << " bytes";
+        }
+    }
 }
 
 TEST(patch_file, fails_before_reading_for_a_name_the_rules_refuse) {

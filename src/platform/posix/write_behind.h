@@ -39,7 +39,9 @@ private:
     // A queue of buffers, so that the writer always has the next one
     // waiting and never sleeps while the pass catches up.
     static constexpr size_t slot_count = 4;
-    static constexpr size_t slot_size = limits::file_block_size / 2;
+    // Half of the largest write the pass makes, a block of lines with the
+    // line carried over from the block before, so that one takes two slots.
+    static constexpr size_t slot_size = (limits::file_block_size + max_text_size + 1) / 2;
     struct slot {
         uint8_t bytes[slot_size];
         size_t count = 0;
