@@ -6,7 +6,7 @@
 
 #include "line_patching.h"
 #include "memory_platform.h"
-#include "platform_limits.h"
+#include "backend_limits.h"
 #include "reference.h"
 
 namespace brimzel {
