@@ -66,12 +66,15 @@ struct [[gnu::packed]] exec_parameters {
     uint16_t second_fcb_segment;
 };
 
+// The assembly routines take their arguments on the stack, whatever
+// convention the C++ code around them is built with.
 extern "C" {
 // Set when DOS answers "fail" to a critical error (DOS 3 and later); until
 // then the handler unwinds to the program itself, as DOS 2 needs.
 extern uint8_t brimzel_dos_takes_fail;
-uint32_t brimzel_dos_exec(const char* program, void* parameter_block);
-void brimzel_copy_far(uint32_t segment, uint32_t offset, void* to, uint32_t count);
+[[gnu::regparm(0)]] uint32_t brimzel_dos_exec(const char* program, void* parameter_block);
+[[gnu::regparm(0)]] void brimzel_copy_far(uint32_t segment, uint32_t offset, void* to,
+                                          uint32_t count);
 void brimzel_critical_error();
 }
 

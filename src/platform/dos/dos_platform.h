@@ -36,8 +36,10 @@ public:
     void release_interrupts() override;
 
 private:
+    // The buffers are filled before they are read (the object itself lies
+    // in the zeroed BSS), so building it stores only the fields below.
     struct path {
-        char bytes[path_capacity] = {};
+        char bytes[path_capacity];
     };
 
     [[nodiscard]] status find_normal_file(text_view name, uint8_t attributes);
@@ -45,7 +47,7 @@ private:
     void choose_command_interpreter(uint16_t environment_segment);
     void use_own_transfer_area();
 
-    uint8_t tail_[127] = {};
+    uint8_t tail_[127];
     size_t tail_size_ = 0;
     uint8_t user_break_setting_ = 0;
     bool version_supported_ = false;
@@ -55,7 +57,7 @@ private:
     int32_t reading_handle_ = -1;
     path reading_path_;
     path interpreter_;
-    uint8_t disk_transfer_area_[128] = {};
+    uint8_t disk_transfer_area_[128];
 };
 
 }  // namespace brimzel::dos
