@@ -24,6 +24,12 @@ inline constexpr size_t second_file_control_block = 0x6C;
 inline constexpr size_t found_attribute_offset = 0x15;
 inline constexpr size_t found_size_offset = 0x1A;
 
+// The two file buffers past the program's block, 32 KiB each: 2000h
+// paragraphs of 16 bytes hold them both.
+inline constexpr uint16_t far_buffer_size = 0x8000;
+inline constexpr uint32_t far_block_paragraphs = 2 * far_buffer_size / 16;
+inline constexpr uint32_t own_block_paragraphs = 0x1000;
+
 [[nodiscard]] status to_status(bool failed) { return failed ? status::failed : status::ok; }
 
 [[nodiscard]] bool same_asciz(const char* a, const char* b) {
@@ -177,6 +183,30 @@ void dos_platform::start(uint8_t user_break_setting) {
         ++tail_size_;
     }
     use_own_transfer_area();
+    if (version_supported_) take_far_memory();
+}
+
+void dos_platform::finish() { release_far_memory(); }
+
+// A .COM program is given all free memory: its block shrinks to its own
+// 64 KiB first, so that INT 21h 48h has memory to give.
+void dos_platform::take_far_memory() {
+    uint32_t available = 0;
+    if (!resize_program_block(own_block_paragraphs, available)) return;
+    registers r;
+    r.ax = 0x4800;
+    r.bx = far_block_paragraphs;
+    if (!call_dos(r)) far_segment_ = static_cast<uint16_t>(r.ax);
+}
+
+// Both files are closed by then; the memory goes back before the command
+// interpreter runs, so that it has it.
+void dos_platform::release_far_memory() {
+    if (far_segment_ == 0) return;
+    reader_.detach();
+    writer_.detach();
+    (void)brimzel_dos_free(far_segment_);
+    far_segment_ = 0;
 }
 
 // Finds write here, not over the command tail at PSP:80h. EXEC moves the
@@ -226,6 +256,7 @@ status dos_platform::open_for_reading(text_view name, file_handle& file) {
     }
     file.value = static_cast<int32_t>(handle);
     reading_handle_ = file.value;
+    if (far_segment_ != 0) reader_.attach(far_segment_, far_buffer_size, handle);
     return status::ok;
 }
 
@@ -253,10 +284,15 @@ status dos_platform::open_for_writing(text_view name, file_handle other, file_ha
     r.dx = offset_of(asciz);
     if (call_dos(r)) return status::failed;
     file.value = static_cast<int32_t>(r.ax & 0xFFFF);
+    if (far_segment_ != 0) {
+        writer_.attach(static_cast<uint16_t>(far_segment_ + far_buffer_size / 16), far_buffer_size,
+                       r.ax & 0xFFFF);
+    }
     return status::ok;
 }
 
 status dos_platform::read(file_handle file, byte_span into, size_t& count) {
+    if (reader_.serves(file.value)) return to_status(!reader_.read(into, count));
     registers r;
     r.ax = 0x3F00;
     r.bx = static_cast<uint32_t>(file.value);
@@ -269,6 +305,7 @@ status dos_platform::read(file_handle file, byte_span into, size_t& count) {
 
 // Fewer bytes written than asked is how DOS says the disk is full.
 status dos_platform::write(file_handle file, text_view bytes) {
+    if (writer_.serves(file.value)) return to_status(!writer_.write(bytes));
     registers r;
     r.ax = 0x4000;
     r.bx = static_cast<uint32_t>(file.value);
@@ -282,6 +319,7 @@ status dos_platform::write(file_handle file, text_view bytes) {
 // it: DOS 3.0 to 3.2 refuse it as an invalid function, and a DOS 2 kernel
 // would return with the carry as it found it, so there it is not asked.
 status dos_platform::commit(file_handle file) {
+    if (writer_.serves(file.value) && !writer_.flush()) return status::failed;
     if (!has_full_path_call_) return status::ok;
     registers r;
     r.ax = 0x6800;
@@ -290,12 +328,16 @@ status dos_platform::commit(file_handle file) {
     return to_status((r.ax & 0xFFFF) != invalid_function);
 }
 
+// The file is closed even when its last bytes could not be written.
 status dos_platform::close(file_handle file) {
+    bool unwritten = writer_.serves(file.value) && !writer_.flush();
+    if (writer_.serves(file.value)) writer_.detach();
+    if (reader_.serves(file.value)) reader_.detach();
     registers r;
     r.ax = 0x3E00;
     r.bx = static_cast<uint32_t>(file.value);
     if (file.value == reading_handle_) reading_handle_ = -1;
-    return to_status(call_dos(r));
+    return to_status(call_dos(r) || unwritten);
 }
 
 // INT 21h 4Eh with these attributes finds the file into the transfer area.
@@ -410,8 +452,9 @@ status dos_platform::run_copy_command(const copy_command& command) {
                                segment,
                                static_cast<uint16_t>(second_file_control_block),
                                segment};
+    release_far_memory();
     uint32_t available = 0;
-    if (!resize_program_block(0x1000, available)) return status::failed;
+    if (!resize_program_block(own_block_paragraphs, available)) return status::failed;
     quiet_standard_handles quiet;
     uint32_t error = 1;
     if (quiet.silence()) {

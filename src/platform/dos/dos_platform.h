@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../platform.h"
+#include "far_buffer.h"
 
 namespace brimzel::dos {
 
@@ -16,6 +17,9 @@ public:
     // Reads what the run needs from the program segment prefix; called once,
     // before the run.
     void start(uint8_t user_break_setting);
+    // Gives back the memory taken past the program's block; called once,
+    // after the run.
+    void finish();
 
     status read_command_tail(text_view& tail) override;
     status measure_full_path(text_view name, size_t& length) override;
@@ -46,6 +50,8 @@ private:
     [[nodiscard]] status resolve_full_path(text_view name, char (&full)[path_capacity]) const;
     void choose_command_interpreter(uint16_t environment_segment);
     void use_own_transfer_area();
+    void take_far_memory();
+    void release_far_memory();
 
     uint8_t tail_[127];
     size_t tail_size_ = 0;
@@ -58,6 +64,11 @@ private:
     path reading_path_;
     path interpreter_;
     uint8_t disk_transfer_area_[128];
+    // The block past the program's own that holds the two file buffers, or
+    // 0 when DOS had none to give: then files go through the core's buffers.
+    uint16_t far_segment_ = 0;
+    far_buffer reader_;
+    far_buffer writer_;
 };
 
 }  // namespace brimzel::dos

@@ -59,11 +59,78 @@ brimzel_copy_far:
         movl    22(%esp), %edi
         movl    26(%esp), %ecx
         movw    %ax, %ds
-        cld
-        rep movsb
+        call    copy_words
         popw    %ds
         popl    %edi
         popl    %esi
+        retl
+
+// void brimzel_copy_to_far(const void* from, uint16_t segment, uint16_t offset, uint16_t count)
+// Copies bytes into another segment.
+        .globl brimzel_copy_to_far
+brimzel_copy_to_far:
+        pushl   %esi
+        pushl   %edi
+        pushw   %es
+        movl    14(%esp), %esi
+        movl    18(%esp), %eax
+        movl    22(%esp), %edi
+        movl    26(%esp), %ecx
+        movw    %ax, %es
+        call    copy_words
+        popw    %es
+        popl    %edi
+        popl    %esi
+        retl
+
+// CX bytes from DS:SI to ES:DI, four at a time and then the rest.
+copy_words:
+        cld
+        movw    %cx, %dx
+        shrw    $2, %cx
+        rep movsl
+        movw    %dx, %cx
+        andw    $3, %cx
+        rep movsb
+        retw
+
+// uint32_t brimzel_dos_far_io(uint32_t function, uint32_t handle, uint16_t segment, uint16_t count)
+// INT 21h 3Fh (read) or 40h (write) of COUNT bytes at SEGMENT:0. Returns
+// the bytes moved, with brimzel_dos_far_io_failed added when DOS reports
+// a failure. DS comes back from the stack, which a critical error on DOS 2,
+// unwound by the handler, leaves as it was.
+        .globl brimzel_dos_far_io
+brimzel_dos_far_io:
+        pushl   %ebx
+        pushw   %ds
+        movl    10(%esp), %eax
+        movl    14(%esp), %ebx
+        movl    18(%esp), %edx
+        movl    22(%esp), %ecx
+        movw    %dx, %ds
+        xorw    %dx, %dx
+        clc
+        int     $0x21
+        popw    %ds
+        sbbl    %ecx, %ecx
+        andl    $0x10000, %ecx
+        movzwl  %ax, %eax
+        orl     %ecx, %eax
+        popl    %ebx
+        retl
+
+// uint32_t brimzel_dos_free(uint16_t segment)
+// INT 21h 49h on the block at SEGMENT. Returns 0 when DOS freed it.
+        .globl brimzel_dos_free
+brimzel_dos_free:
+        pushw   %es
+        movl    6(%esp), %eax
+        movw    %ax, %es
+        movw    $0x4900, %ax
+        clc
+        int     $0x21
+        sbbl    %eax, %eax
+        popw    %es
         retl
 
 // The INT 24h handler: every critical error fails the call that met it,
