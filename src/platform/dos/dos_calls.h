@@ -24,6 +24,15 @@ struct registers {
 [[nodiscard]] inline bool call_dos(registers& r) {
     // Every general register is taken, so the carry goes out through memory.
     uint8_t carry;
+    // Most calls take nothing in SI and DI: there the two are only marked
+    // as changed, not loaded with zeros, which saves bytes at every call.
+    if (__builtin_constant_p(r.si == 0 && r.di == 0) && r.si == 0 && r.di == 0) {
+        asm volatile("clc\n\tint $0x21\n\tsetc %[carry]"
+                     : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), [carry] "=m"(carry)
+                     :
+                     : "esi", "edi", "memory", "cc");
+        return carry != 0;
+    }
     asm volatile("clc\n\tint $0x21\n\tsetc %[carry]"
                  : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di),
                    [carry] "=m"(carry)
@@ -66,9 +75,6 @@ struct [[gnu::packed]] exec_parameters {
     uint16_t second_fcb_segment;
 };
 
-// Added to brimzel_dos_far_io's count when DOS reports a failure.
-inline constexpr uint32_t far_io_failed = 0x10000;
-
 // The assembly routines take their arguments on the stack, whatever
 // convention the C++ code around them is built with.
 extern "C" {
@@ -78,10 +84,6 @@ extern uint8_t brimzel_dos_takes_fail;
 [[gnu::regparm(0)]] uint32_t brimzel_dos_exec(const char* program, void* parameter_block);
 [[gnu::regparm(0)]] void brimzel_copy_far(uint32_t segment, uint32_t offset, void* to,
                                           uint32_t count);
-[[gnu::regparm(0)]] void brimzel_copy_to_far(const void* from, uint32_t segment, uint32_t offset,
-                                             uint32_t count);
-[[gnu::regparm(0)]] uint32_t brimzel_dos_far_io(uint32_t function, uint32_t handle,
-                                                uint32_t segment, uint32_t count);
 [[gnu::regparm(0)]] uint32_t brimzel_dos_free(uint32_t segment);
 void brimzel_critical_error();
 }

@@ -24,13 +24,17 @@ inline constexpr size_t second_file_control_block = 0x6C;
 inline constexpr size_t found_attribute_offset = 0x15;
 inline constexpr size_t found_size_offset = 0x1A;
 
-// The two file buffers past the program's block, 32 KiB each: 2000h
-// paragraphs of 16 bytes hold them both.
-inline constexpr uint16_t far_buffer_size = 0x8000;
-inline constexpr uint32_t far_block_paragraphs = 2 * far_buffer_size / 16;
+// The two file buffers past the program's block, in paragraphs of 16 bytes.
+inline constexpr uint32_t far_block_paragraphs = 2 * far_buffer::size / 16;
 inline constexpr uint32_t own_block_paragraphs = 0x1000;
 
 [[nodiscard]] status to_status(bool failed) { return failed ? status::failed : status::ok; }
+
+// The layer's one copy of the shared conversion, which every name passes
+// through: inlined at each call, it cost the program more than the calls.
+[[nodiscard, gnu::noinline]] status to_asciz(text_view name, char (&out)[path_capacity]) {
+    return brimzel::to_asciz(name, out, path_capacity);
+}
 
 [[nodiscard]] bool same_asciz(const char* a, const char* b) {
     size_t i = 0;
@@ -186,8 +190,6 @@ void dos_platform::start(uint8_t user_break_setting) {
     if (version_supported_) take_far_memory();
 }
 
-void dos_platform::finish() { release_far_memory(); }
-
 // A .COM program is given all free memory: its block shrinks to its own
 // 64 KiB first, so that INT 21h 48h has memory to give.
 void dos_platform::take_far_memory() {
@@ -200,7 +202,8 @@ void dos_platform::take_far_memory() {
 }
 
 // Both files are closed by then; the memory goes back before the command
-// interpreter runs, so that it has it.
+// interpreter runs, so that it has it. A run that ends before that leaves
+// it to DOS, which frees a program's memory when it ends.
 void dos_platform::release_far_memory() {
     if (far_segment_ == 0) return;
     reader_.detach();
@@ -256,7 +259,7 @@ status dos_platform::open_for_reading(text_view name, file_handle& file) {
     }
     file.value = static_cast<int32_t>(handle);
     reading_handle_ = file.value;
-    if (far_segment_ != 0) reader_.attach(far_segment_, far_buffer_size, handle);
+    if (far_segment_ != 0) reader_.attach(far_segment_, file.value);
     return status::ok;
 }
 
@@ -284,42 +287,24 @@ status dos_platform::open_for_writing(text_view name, file_handle other, file_ha
     r.dx = offset_of(asciz);
     if (call_dos(r)) return status::failed;
     file.value = static_cast<int32_t>(r.ax & 0xFFFF);
-    if (far_segment_ != 0) {
-        writer_.attach(static_cast<uint16_t>(far_segment_ + far_buffer_size / 16), far_buffer_size,
-                       r.ax & 0xFFFF);
-    }
+    if (far_segment_ != 0) writer_.attach(far_segment_ + far_buffer::size / 16, file.value);
     return status::ok;
 }
 
 status dos_platform::read(file_handle file, byte_span into, size_t& count) {
-    if (reader_.serves(file.value)) return to_status(!reader_.read(into, count));
-    registers r;
-    r.ax = 0x3F00;
-    r.bx = static_cast<uint32_t>(file.value);
-    r.cx = static_cast<uint32_t>(into.size);
-    r.dx = offset_of(into.data);
-    if (call_dos(r)) return status::failed;
-    count = r.ax & 0xFFFF;
-    return status::ok;
+    return to_status(!reader_.read(file.value, into, count));
 }
 
 // Fewer bytes written than asked is how DOS says the disk is full.
 status dos_platform::write(file_handle file, text_view bytes) {
-    if (writer_.serves(file.value)) return to_status(!writer_.write(bytes));
-    registers r;
-    r.ax = 0x4000;
-    r.bx = static_cast<uint32_t>(file.value);
-    r.cx = static_cast<uint32_t>(bytes.size);
-    r.dx = offset_of(bytes.data);
-    if (call_dos(r)) return status::failed;
-    return to_status((r.ax & 0xFFFF) != bytes.size);
+    return to_status(!writer_.write(file.value, bytes));
 }
 
 // Before DOS 3.3 there is no commit function, and no cache that would need
 // it: DOS 3.0 to 3.2 refuse it as an invalid function, and a DOS 2 kernel
 // would return with the carry as it found it, so there it is not asked.
 status dos_platform::commit(file_handle file) {
-    if (writer_.serves(file.value) && !writer_.flush()) return status::failed;
+    if (!writer_.flush(file.value)) return status::failed;
     if (!has_full_path_call_) return status::ok;
     registers r;
     r.ax = 0x6800;
@@ -330,9 +315,9 @@ status dos_platform::commit(file_handle file) {
 
 // The file is closed even when its last bytes could not be written.
 status dos_platform::close(file_handle file) {
-    bool unwritten = writer_.serves(file.value) && !writer_.flush();
-    if (writer_.serves(file.value)) writer_.detach();
-    if (reader_.serves(file.value)) reader_.detach();
+    bool unwritten = !writer_.flush(file.value);
+    writer_.release(file.value);
+    reader_.release(file.value);
     registers r;
     r.ax = 0x3E00;
     r.bx = static_cast<uint32_t>(file.value);

@@ -17,9 +17,6 @@ public:
     // Reads what the run needs from the program segment prefix; called once,
     // before the run.
     void start(uint8_t user_break_setting);
-    // Gives back the memory taken past the program's block; called once,
-    // after the run.
-    void finish();
 
     status read_command_tail(text_view& tail) override;
     status measure_full_path(text_view name, size_t& length) override;

@@ -43,7 +43,6 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
     uint8_t user_break_setting = exchange_break_setting(0);
     system.start(user_break_setting);
     int exit_status = brimzel::run_patcher(system);
-    system.finish();
     (void)exchange_break_setting(user_break_setting);
     exit_with(exit_status);
 }

@@ -13,32 +13,66 @@
 
 namespace brimzel::dos {
 
+// What the assembly routines work on (start.S), 32 KiB at segment:0.
+struct far_file {
+    static constexpr uint16_t none = 0xFFFF;
+    uint16_t handle = none;
+    uint16_t segment;
+    uint16_t start;  // the first byte not yet read
+    uint16_t count;  // the bytes held
+};
+
+// What brimzel_dos_read returns when DOS reports a failure.
+inline constexpr uint32_t read_failed = 0x10000;
+
+extern "C" {
+[[gnu::regparm(0)]] uint32_t brimzel_dos_read(far_file* file, uint32_t handle, void* into,
+                                              uint32_t size);
+[[gnu::regparm(0)]] uint32_t brimzel_dos_write(far_file* file, uint32_t handle, const void* from,
+                                               uint32_t size);
+[[gnu::regparm(0)]] uint32_t brimzel_dos_flush(far_file* file, uint32_t handle);
+}
+
 class far_buffer {
 public:
-    // Serves `handle` from `size` bytes at `segment`:0 (at most 0xFFF0).
-    void attach(uint16_t segment, uint16_t size, uint32_t handle);
+    static constexpr uint16_t size = 0x8000;
+
+    // Serves `handle` from the buffer at `segment`:0, unless it serves a
+    // file already.
+    void attach(uint16_t segment, int32_t handle) {
+        if (file_.handle != far_file::none) return;
+        file_ = {static_cast<uint16_t>(handle), segment, 0, 0};
+    }
     // Lets go of the file; unwritten bytes are dropped.
-    void detach() { attached_ = false; }
-    [[nodiscard]] bool serves(int32_t handle) const {
-        return attached_ && static_cast<uint32_t>(handle) == handle_;
+    void detach() { file_.handle = far_file::none; }
+    void release(int32_t handle) {
+        if (file_.handle == handle) detach();
     }
 
-    // The next bytes of the file, read from DOS a buffer at a time; 0 at
-    // its end. False when DOS reports a failure.
-    [[nodiscard]] bool read(byte_span into, size_t& count);
+    // The next bytes of `handle`; 0 at its end. False when DOS reports a
+    // failure. Through the buffer, read a buffer at a time, when it serves
+    // the file; else straight from DOS.
+    [[nodiscard]] bool read(int32_t handle, byte_span into, size_t& count) {
+        uint32_t result =
+            brimzel_dos_read(&file_, static_cast<uint32_t>(handle), into.data, into.size);
+        count = result;
+        return result != read_failed;
+    }
     // False when DOS reports a failure or writes fewer bytes than given
-    // (a full disk) while passing the buffer on.
-    [[nodiscard]] bool write(text_view bytes);
-    // Passes what is buffered on to DOS.
-    [[nodiscard]] bool flush();
+    // (a full disk), now or while passing the buffer on. Through the buffer
+    // when it serves the file; else straight to DOS.
+    [[nodiscard]] bool write(int32_t handle, text_view bytes) {
+        return brimzel_dos_write(&file_, static_cast<uint32_t>(handle), bytes.data, bytes.size) ==
+               0;
+    }
+    // Passes what is buffered for `handle` on to DOS; true at once when the
+    // buffer does not serve it.
+    [[nodiscard]] bool flush(int32_t handle) {
+        return brimzel_dos_flush(&file_, static_cast<uint32_t>(handle)) == 0;
+    }
 
 private:
-    uint32_t handle_;
-    uint16_t segment_;
-    uint16_t size_;
-    uint16_t start_;
-    uint16_t count_;
-    bool attached_ = false;
+    far_file file_;
 };
 
 }  // namespace brimzel::dos
