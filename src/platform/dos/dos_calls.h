@@ -22,17 +22,18 @@ struct registers {
 // carry is cleared first: a DOS that lacks a function returns with the
 // carry as it found it.
 [[nodiscard]] inline bool call_dos(registers& r) {
-    // Every general register is taken, so the carry goes out through memory.
-    uint8_t carry;
-    // Most calls take nothing in SI and DI: there the two are only marked
-    // as changed, not loaded with zeros, which saves bytes at every call.
+    // Most calls take nothing in SI and DI. There the two are not loaded with
+    // zeros, DI is only marked as changed, and the carry comes out in SI.
     if (__builtin_constant_p(r.si == 0 && r.di == 0) && r.si == 0 && r.di == 0) {
-        asm volatile("clc\n\tint $0x21\n\tsetc %[carry]"
-                     : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), [carry] "=m"(carry)
+        uint32_t carry;
+        asm volatile("clc\n\tint $0x21\n\tsbbl %%esi, %%esi"
+                     : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=S"(carry)
                      :
-                     : "esi", "edi", "memory", "cc");
+                     : "edi", "memory", "cc");
         return carry != 0;
     }
+    // Every general register is taken, so the carry goes out through memory.
+    uint8_t carry;
     asm volatile("clc\n\tint $0x21\n\tsetc %[carry]"
                  : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di),
                    [carry] "=m"(carry)
