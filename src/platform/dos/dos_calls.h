@@ -13,25 +13,31 @@ struct registers {
     uint32_t bx = 0;
     uint32_t cx = 0;
     uint32_t dx = 0;
+};
+
+// For the calls that take SI or DI as well (47h, 60h).
+struct index_registers : registers {
     uint32_t si = 0;
     uint32_t di = 0;
 };
 
 // True when DOS reports the call failed (carry set). Every register DOS may
-// change is an output, so nothing the compiler keeps in one is lost. The
-// carry is cleared first: a DOS that lacks a function returns with the
-// carry as it found it.
+// change is an output or marked as changed, so nothing the compiler keeps
+// in one is lost. The carry is cleared first: a DOS that lacks a function
+// returns with the carry as it found it.
+//
+// Most calls take nothing in SI and DI: for them DI is only marked as
+// changed and the carry comes out in SI, which saves bytes at every call.
 [[nodiscard]] inline bool call_dos(registers& r) {
-    // Most calls take nothing in SI and DI. There the two are not loaded with
-    // zeros, DI is only marked as changed, and the carry comes out in SI.
-    if (__builtin_constant_p(r.si == 0 && r.di == 0) && r.si == 0 && r.di == 0) {
-        uint32_t carry;
-        asm volatile("clc\n\tint $0x21\n\tsbbl %%esi, %%esi"
-                     : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=S"(carry)
-                     :
-                     : "edi", "memory", "cc");
-        return carry != 0;
-    }
+    uint32_t carry;
+    asm volatile("clc\n\tint $0x21\n\tsbbl %%esi, %%esi"
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=S"(carry)
+                 :
+                 : "edi", "memory", "cc");
+    return carry != 0;
+}
+
+[[nodiscard]] inline bool call_dos(index_registers& r) {
     // Every general register is taken, so the carry goes out through memory.
     uint8_t carry;
     asm volatile("clc\n\tint $0x21\n\tsetc %[carry]"

@@ -47,7 +47,7 @@ inline constexpr uint32_t own_block_paragraphs = 0x1000;
 [[nodiscard]] status ask_full_path(text_view name, char (&full)[path_capacity]) {
     char asciz[path_capacity];
     BRIMZEL_TRY(to_asciz(name, asciz));
-    registers r;
+    index_registers r;
     r.ax = 0x6000;
     r.si = offset_of(asciz);
     r.di = offset_of(full);
@@ -66,7 +66,7 @@ inline constexpr uint32_t own_block_paragraphs = 0x1000;
     }
     char directory[64] = {};
     if (!starts_at_root(split.rest)) {
-        registers r;
+        index_registers r;
         r.ax = 0x4700;
         r.dx = static_cast<uint32_t>(split.drive - 'A' + 1);
         r.si = offset_of(directory);
@@ -80,7 +80,7 @@ inline constexpr uint32_t own_block_paragraphs = 0x1000;
 [[nodiscard]] bool dos_has_full_path_call() {
     static constexpr char here[] = ".";
     char full[path_capacity] = {};
-    registers r;
+    index_registers r;
     r.ax = 0x6000;
     r.si = offset_of(here);
     r.di = offset_of(full);
