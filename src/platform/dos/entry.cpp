@@ -7,9 +7,9 @@
 namespace brimzel::dos {
 namespace {
 
-// The platform's state starts all zero but for its table pointer, so it
-// lives in the BSS, which costs the image nothing, and is built there at
-// the start rather than stored, zeros and all, in the file.
+// The platform's state is nearly all zeros and buffers, so it lives in the
+// BSS, which costs the image nothing, and is built there at the start
+// rather than stored, zeros and all, in the file.
 struct in_place {};
 
 alignas(dos_platform) uint8_t system_storage[sizeof(dos_platform)];
