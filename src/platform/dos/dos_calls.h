@@ -13,15 +13,31 @@ struct registers {
     uint32_t bx = 0;
     uint32_t cx = 0;
     uint32_t dx = 0;
+};
+
+// For the calls that take SI or DI as well (47h, 60h).
+struct index_registers : registers {
     uint32_t si = 0;
     uint32_t di = 0;
 };
 
 // True when DOS reports the call failed (carry set). Every register DOS may
-// change is an output, so nothing the compiler keeps in one is lost. The
-// carry is cleared first: a DOS that lacks a function returns with the
-// carry as it found it.
+// change is an output or marked as changed, so nothing the compiler keeps
+// in one is lost. The carry is cleared first: a DOS that lacks a function
+// returns with the carry as it found it.
+//
+// Most calls take nothing in SI and DI: for them DI is only marked as
+// changed and the carry comes out in SI, which saves bytes at every call.
 [[nodiscard]] inline bool call_dos(registers& r) {
+    uint32_t carry;
+    asm volatile("clc\n\tint $0x21\n\tsbbl %%esi, %%esi"
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=S"(carry)
+                 :
+                 : "edi", "memory", "cc");
+    return carry != 0;
+}
+
+[[nodiscard]] inline bool call_dos(index_registers& r) {
     // Every general register is taken, so the carry goes out through memory.
     uint8_t carry;
     asm volatile("clc\n\tint $0x21\n\tsetc %[carry]"
@@ -66,12 +82,16 @@ struct [[gnu::packed]] exec_parameters {
     uint16_t second_fcb_segment;
 };
 
+// The assembly routines take their arguments on the stack, whatever
+// convention the C++ code around them is built with.
 extern "C" {
 // Set when DOS answers "fail" to a critical error (DOS 3 and later); until
 // then the handler unwinds to the program itself, as DOS 2 needs.
 extern uint8_t brimzel_dos_takes_fail;
-uint32_t brimzel_dos_exec(const char* program, void* parameter_block);
-void brimzel_copy_far(uint32_t segment, uint32_t offset, void* to, uint32_t count);
+[[gnu::regparm(0)]] uint32_t brimzel_dos_exec(const char* program, void* parameter_block);
+[[gnu::regparm(0)]] void brimzel_copy_far(uint32_t segment, uint32_t offset, void* to,
+                                          uint32_t count);
+[[gnu::regparm(0)]] uint32_t brimzel_dos_free(uint32_t segment);
 void brimzel_critical_error();
 }
 

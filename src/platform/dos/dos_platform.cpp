@@ -51,6 +51,16 @@ inline constexpr size_t found_size_offset = 0x1A;
     return !call_dos(r);
 }
 
+// The two file buffers past the program's block, in paragraphs of 16 bytes.
+inline constexpr uint32_t far_block_paragraphs = 2 * far_buffer::size / 16;
+inline constexpr uint32_t own_block_paragraphs = 0x1000;
+
+// The layer's one copy of the shared conversion, which every name passes
+// through: inlined at each call, it cost the program more than the calls.
+[[nodiscard, gnu::noinline]] status to_asciz(text_view name, char (&out)[path_capacity]) {
+    return brimzel::to_asciz(name, out, path_capacity);
+}
+
 [[nodiscard]] bool same_asciz(const char* a, const char* b) {
     size_t i = 0;
     while (a[i] != '\0' && a[i] == b[i]) ++i;
@@ -62,7 +72,7 @@ inline constexpr size_t found_size_offset = 0x1A;
 [[nodiscard]] status ask_full_path(text_view name, char (&full)[path_capacity]) {
     char asciz[path_capacity];
     BRIMZEL_TRY(to_asciz(name, asciz));
-    registers r;
+    index_registers r;
     r.ax = 0x6000;
     r.si = offset_of(asciz);
     r.di = offset_of(full);
@@ -81,7 +91,7 @@ inline constexpr size_t found_size_offset = 0x1A;
     }
     char directory[64] = {};
     if (!starts_at_root(split.rest)) {
-        registers r;
+        index_registers r;
         r.ax = 0x4700;
         r.dx = static_cast<uint32_t>(split.drive - 'A' + 1);
         r.si = offset_of(directory);
@@ -95,7 +105,7 @@ inline constexpr size_t found_size_offset = 0x1A;
 [[nodiscard]] bool dos_has_full_path_call() {
     static constexpr char here[] = ".";
     char full[path_capacity] = {};
-    registers r;
+    index_registers r;
     r.ax = 0x6000;
     r.si = offset_of(here);
     r.di = offset_of(full);
@@ -192,6 +202,29 @@ void dos_platform::start(uint8_t user_break_setting) {
         ++tail_size_;
     }
     use_own_transfer_area();
+    if (version_supported_) take_far_memory();
+}
+
+// A .COM program is given all free memory: its block shrinks to its own
+// 64 KiB first, so that INT 21h 48h has memory to give.
+void dos_platform::take_far_memory() {
+    uint32_t available = 0;
+    if (!resize_program_block(own_block_paragraphs, available)) return;
+    registers r;
+    r.ax = 0x4800;
+    r.bx = far_block_paragraphs;
+    if (!call_dos(r)) far_segment_ = static_cast<uint16_t>(r.ax);
+}
+
+// Both files are closed by then; the memory goes back before the command
+// interpreter runs, so that it has it. A run that ends before that leaves
+// it to DOS, which frees a program's memory when it ends.
+void dos_platform::release_far_memory() {
+    if (far_segment_ == 0) return;
+    reader_.detach();
+    writer_.detach();
+    (void)brimzel_dos_free(far_segment_);
+    far_segment_ = 0;
 }
 
 // Finds write here, not over the command tail at PSP:80h. EXEC moves the
@@ -235,6 +268,7 @@ status dos_platform::open_for_reading(text_view name, file_handle& file) {
     }
     file = file_of(handle);
     reading_file_ = file;
+    if (far_segment_ != 0) reader_.attach(far_segment_, handle);
     return status::ok;
 }
 
@@ -261,40 +295,31 @@ status dos_platform::open_for_writing(text_view name, file_handle other, file_ha
     r.cx = 0;
     r.dx = offset_of(asciz);
     if (call_dos(r)) return status::failed;
-    file = file_of(r.ax & 0xFFFF);
+    const uint32_t handle = r.ax & 0xFFFF;
+    file = file_of(handle);
+    if (far_segment_ != 0) writer_.attach(far_segment_ + far_buffer::size / 16, handle);
     return status::ok;
 }
 
 status dos_platform::read(file_handle file, byte_span into, size_t& count) {
-    registers r;
-    r.ax = 0x3F00;
-    r.bx = handle_of(file);
-    r.cx = static_cast<uint32_t>(into.size);
-    r.dx = offset_of(into.data);
-    if (call_dos(r)) return status::failed;
-    count = r.ax & 0xFFFF;
-    return status::ok;
+    return ok_if(reader_.read(handle_of(file), into, count));
 }
 
 // Fewer bytes written than asked is how DOS says the disk is full.
 status dos_platform::write(file_handle file, text_view bytes) {
-    registers r;
-    r.ax = 0x4000;
-    r.bx = handle_of(file);
-    r.cx = static_cast<uint32_t>(bytes.size);
-    r.dx = offset_of(bytes.data);
-    if (call_dos(r)) return status::failed;
-    return ok_if((r.ax & 0xFFFF) == bytes.size);
+    return ok_if(writer_.write(handle_of(file), bytes));
 }
 
 // Before DOS 3.3 there is no commit function, and no cache that would need
 // it: DOS 3.0 to 3.2 refuse it as an invalid function, and a DOS 2 kernel
 // would return with the carry as it found it, so there it is not asked.
 status dos_platform::commit(file_handle file) {
+    const uint32_t handle = handle_of(file);
+    if (!writer_.flush(handle)) return status::failed;
     if (!has_full_path_call_) return status::ok;
     registers r;
     r.ax = 0x6800;
-    r.bx = handle_of(file);
+    r.bx = handle;
     if (!call_dos(r)) return status::ok;
     return ok_if((r.ax & 0xFFFF) == invalid_function);
 }
@@ -310,9 +335,14 @@ status dos_platform::commit_file(text_view name) {
     return close(file) == status::ok ? committed : status::failed;
 }
 
+// The file is closed even when its last bytes could not be written.
 status dos_platform::close(file_handle file) {
+    const uint32_t handle = handle_of(file);
+    bool unwritten = !writer_.flush(handle);
+    writer_.release(handle);
+    reader_.release(handle);
     if (file == reading_file_) reading_file_ = no_file;
-    return ok_if(close_handle(handle_of(file)));
+    return ok_if(close_handle(handle) && !unwritten);
 }
 
 // INT 21h 4Eh with these attributes finds the file into the transfer area.
@@ -431,8 +461,9 @@ status dos_platform::run_copy_command(const copy_command& command, const deleted
                                static_cast<uint16_t>(second_file_control_block),
                                segment};
     // clang-format on
+    release_far_memory();
     uint32_t available = 0;
-    if (!resize_program_block(0x1000, available)) return status::failed;
+    if (!resize_program_block(own_block_paragraphs, available)) return status::failed;
     quiet_standard_handles quiet;
     uint32_t error = 1;
     if (quiet.silence()) {

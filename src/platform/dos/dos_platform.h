@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../platform.h"
+#include "far_buffer.h"
 
 namespace brimzel::dos {
 
@@ -37,16 +38,20 @@ public:
     void release_interrupts() override;
 
 private:
+    // The buffers are filled before they are read (the object itself lies
+    // in the zeroed BSS), so building it stores only the fields below.
     struct path {
-        char bytes[path_capacity] = {};
+        char bytes[path_capacity];
     };
 
     [[nodiscard]] status find_normal_file(text_view name, uint8_t attributes);
     [[nodiscard]] status resolve_full_path(text_view name, char (&full)[path_capacity]) const;
     void choose_command_interpreter(uint16_t environment_segment);
     void use_own_transfer_area();
+    void take_far_memory();
+    void release_far_memory();
 
-    uint8_t tail_[127] = {};
+    uint8_t tail_[127];
     size_t tail_size_ = 0;
     uint8_t user_break_setting_ = 0;
     bool version_supported_ = false;
@@ -56,7 +61,12 @@ private:
     file_handle reading_file_;
     path reading_path_;
     path interpreter_;
-    uint8_t disk_transfer_area_[128] = {};
+    uint8_t disk_transfer_area_[128];
+    // The block past the program's own that holds the two file buffers, or
+    // 0 when DOS had none to give: then files go through the core's buffers.
+    uint16_t far_segment_ = 0;
+    far_buffer reader_;
+    far_buffer writer_;
 };
 
 }  // namespace brimzel::dos

@@ -7,7 +7,12 @@
 namespace brimzel::dos {
 namespace {
 
-constinit dos_platform system;
+// The platform's state is nearly all zeros and buffers, so it lives in the
+// BSS, which costs the image nothing, and is built there at the start
+// rather than stored, zeros and all, in the file.
+struct in_place {};
+
+alignas(dos_platform) uint8_t system_storage[sizeof(dos_platform)];
 
 void answer_critical_errors_with_failure() {
     registers r;
@@ -26,8 +31,14 @@ void answer_critical_errors_with_failure() {
 }  // namespace
 }  // namespace brimzel::dos
 
+// Placement with a tag of its own: the program has no <new>.
+[[nodiscard]] inline void* operator new(size_t, void* place, brimzel::dos::in_place) noexcept {
+    return place;
+}
+
 extern "C" [[noreturn]] void brimzel_dos_main() {
     using namespace brimzel::dos;
+    auto& system = *new (system_storage, in_place{}) dos_platform;
     answer_critical_errors_with_failure();
     uint8_t user_break_setting = exchange_break_setting(0);
     system.start(user_break_setting);
