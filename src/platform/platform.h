@@ -98,9 +98,9 @@ public:
 
     // Puts the existing file `name` on stable storage, its bytes and its
     // directory entry, whoever wrote it and closed it. Refused: a name that
-    // resolves to no file, and on POSIX a symbolic link. DOS before version
-    // 3.3 has no call for it: there the close that ended the writing is all
-    // there is, and nothing is asked.
+    // resolves to no file, and on POSIX a symbolic link. DOS has no call for
+    // one file that another program closed: there every buffer DOS holds is
+    // written out, and nothing is refused.
     [[nodiscard]] virtual status commit_file(text_view name) = 0;
 
     [[nodiscard]] virtual status close(file_handle file) = 0;

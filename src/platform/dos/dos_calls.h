@@ -41,11 +41,17 @@ struct index_registers : registers {
     // Every general register is taken, so the carry goes out through memory.
     uint8_t carry;
     asm volatile("clc\n\tint $0x21\n\tsetc %[carry]"
-                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di),
-                   [carry] "=m"(carry)
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
+                   "+D"(r.di), [carry] "=m"(carry)
                  :
                  : "memory", "cc");
     return carry != 0;
+}
+
+// INT 21h 0Dh, the disk reset: DOS writes out every buffer it holds. It
+// takes nothing and returns nothing, so it needs none of call_dos's setup.
+inline void reset_disks() {
+    asm volatile("movb $0x0D, %%ah\n\tint $0x21" : : : "eax", "ecx", "edx", "memory", "cc");
 }
 
 // An address in the program's segment, as DOS takes it in a 16-bit register.

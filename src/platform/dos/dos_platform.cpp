@@ -324,15 +324,13 @@ status dos_platform::commit(file_handle file) {
     return ok_if((r.ax & 0xFFFF) == invalid_function);
 }
 
-// The copy the command interpreter made and closed is opened again, as the
-// named file was, for the commit; on a DOS without function 68h there is
-// nothing to ask.
-status dos_platform::commit_file(text_view name) {
-    if (!has_full_path_call_) return status::ok;
-    file_handle file;
-    BRIMZEL_TRY(open_for_reading(name, file));
-    status committed = commit(file);
-    return close(file) == status::ok ? committed : status::failed;
+// The command interpreter wrote the copy and closed it, so no handle of this
+// program's holds any of it, and a commit by handle (68h) would write none of
+// its sectors: the disk reset writes out every buffer DOS holds, on every
+// version of DOS, and disk caches take it as the call to write out theirs.
+status dos_platform::commit_file(text_view) {
+    reset_disks();
+    return status::ok;
 }
 
 // The file is closed even when its last bytes could not be written.
