@@ -111,15 +111,18 @@ stage_real_cases() {
 # The runs on B:, for the named file from A:\NAMED (on the image CASES)
 # and for B:\W current: the message alone, the diskette unchanged, and
 # "temp.tf_" whole where it could be written (TEMPORARY, a "files after"
-# column for A:\NAMED).
-judge_diskette_runs() {  # judge_diskette_runs OUT CASES DISKETTE NAMED TEMPORARY CURRENT KIND
-  local out=$1 cases=$2 diskette=$3 named=$4 temporary=$5 current=$6 kind=$7
+# column for A:\NAMED). UNMET, when given, says why the drive was not
+# as KIND says, and fails both.
+judge_diskette_runs() {  # judge_diskette_runs OUT CASES DISKETTE NAMED TEMPORARY CURRENT KIND [UNMET]
+  local out=$1 cases=$2 diskette=$3 named=$4 temporary=$5 current=$6 kind=$7 unmet=${8:-}
   verdict=()
+  [ -z "$unmet" ] || fail "$unmet"
   check_run "$out/$named" 1 "$message"
   check_folder "$cases" "$named" "$temporary"
   check_folder "$diskette" W 'DATA.TXT=OLD1\r\n'
   write_verdict "critical_error_on_${kind}_for_the_named_file"
   verdict=()
+  [ -z "$unmet" ] || fail "$unmet"
   check_run "$out/$current" 1 "$message"
   check_folder "$diskette" W 'DATA.TXT=OLD1\r\n'
   write_verdict "critical_error_on_${kind}_for_the_current_directory"
@@ -146,7 +149,9 @@ judge_command_c() {  # judge_command_c CONSOLE_FILE CONSOLE IMAGE FOLDER
 judge_real_cases() {
   local out=$work/c/OUT
   judge_diskette_runs "$out" "$cases_image" "$work/b.img" R1 'temp.tf_=NEW2\r\n' R2 a_write_protected_diskette
-  judge_diskette_runs "$out" "$cases_image" "$work/b.img" R6 - R7 a_drive_with_no_diskette
+  local unmet=""
+  [ -f "$work/diskette_taken_out" ] || unmet="QEMU never showed B: empty"
+  judge_diskette_runs "$out" "$cases_image" "$work/b.img" R6 - R7 a_drive_with_no_diskette "$unmet"
   judge_unnamed_interpreter "$out/R3" "$tools_image" R3
 
   verdict=()
@@ -180,9 +185,12 @@ make_msdos2_diskette() {  # make_msdos2_diskette IMAGE
 # It has no CALL. Run as a child with no COMSPEC in its environment, it
 # never comes back (the named file is deleted by then, "temp.tf_" holds
 # the text), so the interpreter found as \COMMAND.COM with COMSPEC unset
-# is not run there. Its own diskette driver waits for the controller,
-# which in Bochs never answers a write to a write-protected diskette nor
-# an access to an empty drive: no critical error is raised there either.
+# is not run there. No critical error is raised there either: that
+# kernel has no INT 24h (its IBMDOS.COM and IBMBIO.COM hold no such
+# instruction) and hands disk errors to its hard-error daemon (HE_DAEM,
+# or the session manager), which asks the user; without one it stops
+# ("HardErr: no handler"), and a write-protected or an empty diskette
+# drive in Bochs hangs the run.
 stage_msdos2_real_cases() {
   printf 'OLD1\r\n' >"$work/old"
   mmd -i "$cases_image" ::/R5
@@ -232,7 +240,7 @@ boot_qemu() {
         [[ $line == *"not inserted"* ]] && emptied=yes
       done
     done
-    [ "$emptied" = yes ] || echo "QEMU did not take B:'s diskette out"
+    [ "$emptied" = yes ] && touch "$work/diskette_taken_out"
     printf G >&4
   done
   wait "$emulator"
