@@ -179,9 +179,10 @@ make_msdos2_diskette() {  # make_msdos2_diskette IMAGE
   mdeltree -i "$1" ::/BIN
 }
 
-# The DOS-only case the DOS 2 kernel can hold: a run through COMMAND /C,
+# The DOS-only cases the DOS 2 kernel can hold: a run through COMMAND /C,
 # the copy's interpreter run by RUN.COM with the tail as it stands, since
-# that COMMAND.COM keeps a blank typed before ">" in the program's tail.
+# that COMMAND.COM keeps a blank typed before ">" in the program's tail,
+# and a real full disk, the cases' diskette.
 # It has no CALL. Run as a child with no COMSPEC in its environment, it
 # never comes back (the named file is deleted by then, "temp.tf_" holds
 # the text), so the interpreter found as \COMMAND.COM with COMSPEC unset
@@ -197,11 +198,23 @@ stage_msdos2_real_cases() {
   mcopy -i "$cases_image" "$work/old" ::/R5/DATA.TXT
   printf '/C BRIMZEL data.txt old1 new2' >"$work/c/OUT/R5.TAI"
   printf 'A:\r\nCD \\R5\r\nRUN A:\\DOS\\COMMAND.COM B:\\OUT\\R5 > B:\\OUT\\R5.CON\r\n' >>"$batch"
+  # The disk fills: A:'s root holds a DATA.TXT of half the space the
+  # staged cases leave, so that "temp.tf_" cannot fit beside it, whatever
+  # the cases before it take.
+  local free
+  free=$(mdir -i "$cases_image" ::/ | awk '/bytes free/ { gsub(/[^0-9]/, ""); print }')
+  full_original=$work/full.original full_patched=$work/full.patched
+  awk -v lines=$((free / 2 / 80)) 'BEGIN { for (i = 0; i < lines; i++) printf "LINE %04d OLD1 %s\r\n", i, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX" }' >"$full_original"
+  sed 's/OLD1/NEW2/' "$full_original" >"$full_patched"
+  mcopy -i "$cases_image" "$full_original" ::/DATA.TXT || exit 2
+  printf 'data.txt old1 new2' >"$work/c/OUT/FULL.TAI"
+  printf 'CD \\\r\nRUN B:\\BRIMZEL.COM B:\\OUT\\FULL > B:\\OUT\\FULL.CON\r\n' >>"$batch"
 }
 
 # The 1984 COMMAND.COM, too, writes CR LF for COMMAND /C.
 judge_msdos2_real_cases() {
   judge_command_c "$work/c/OUT/R5.CON" '\r\n' "$cases_image" R5
+  judge_full_disk "$cases_image" "$full_original" "$full_patched" "$work/c/OUT/FULL"
 }
 
 # MEM1.TXT and MEM2.TXT in OUT, FREEMEM's walks of the memory chain, agree.
