@@ -15,6 +15,8 @@
 # case needs none there); the interpreter, the programs, the batch file and
 # OUT are on the tools drive: C:, a FAT16 hard disk, under QEMU, and B:, a
 # second 360 KB floppy, under Bochs, since a DOS 2 kernel knows no larger one.
+# Under QEMU, B: is a write-protected diskette, taken out of its drive
+# halfway through the run, and D: a small hard disk that fills.
 set -u
 system=$1 work=$5
 here=$(dirname "$(realpath "$0")")
@@ -63,28 +65,35 @@ cp "$launcher" "$work/c/RUN.COM"
 
 source "$here/dos_images.sh"
 
-# Cases only a real DOS can hold, on FreeDOS and SvarDOS: B: is a
-# write-protected diskette holding DATA.TXT, so that DOS raises a real
-# critical error for the named file and for the current directory; the
-# interpreter found as \COMMAND.COM on the current drive; the program run
-# from a CALLed batch file and through COMMAND /C; a real full disk, D:.
+message='Brimzel error...\r\n'
+
+# Cases only a real DOS can hold, on FreeDOS and SvarDOS. B: is a
+# write-protected diskette holding W\DATA.TXT, so that DOS raises a real
+# critical error for the named file and for the current directory; then
+# HOST.COM has QEMU take the diskette out, and the same two runs meet a
+# drive with no diskette. Then the interpreter found as \COMMAND.COM on
+# the current drive; the program run from a CALLed batch file and through
+# COMMAND /C; a real full disk, D:.
 stage_real_cases() {
   mkfs.fat -C "$work/b.img" 1440 >/dev/null || exit 2
   printf 'OLD1\r\n' >"$work/old"
-  printf 'NEW2\r\n' >"$work/new"
-  mcopy -i "$work/b.img" "$work/old" ::/DATA.TXT
-  mmd -i "$cases_image" ::/R1 ::/R4 ::/R5
+  mmd -i "$work/b.img" ::/W
+  mcopy -i "$work/b.img" "$work/old" ::/W/DATA.TXT
+  mmd -i "$cases_image" ::/R1 ::/R4 ::/R5 ::/R6
   mcopy -i "$cases_image" "$work/old" ::/R4/DATA.TXT
   mcopy -i "$cases_image" "$work/old" ::/R5/DATA.TXT
   mkdir -p "$work/c/R3"
   cp "$work/old" "$work/c/R3/DATA.TXT"
-  printf 'b:data.txt old1 new2' >"$work/c/OUT/R1.TAI"
-  printf 'data.txt old1 new2' >"$work/c/OUT/R2.TAI"
-  printf 'data.txt old1 new2' >"$work/c/OUT/R3.TAI"
+  nasm -f bin -o "$work/c/HOST.COM" "$here/wait_for_host.asm" || exit 2
+  for run in R1 R6; do printf 'b:\\w\\data.txt old1 new2' >"$work/c/OUT/$run.TAI"; done
+  for run in R2 R3 R7; do printf 'data.txt old1 new2' >"$work/c/OUT/$run.TAI"; done
   printf 'C:\\BRIMZEL.COM data.txt old1 new2>C:\\OUT\\R4.CON\r\n' >"$work/c/CALLED.BAT"
   {
     printf 'A:\r\nCD \\R1\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\R1 > C:\\OUT\\R1.CON\r\n'
-    printf 'B:\r\nCD \\\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\R2 > C:\\OUT\\R2.CON\r\n'
+    printf 'B:\r\nCD \\W\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\R2 > C:\\OUT\\R2.CON\r\n'
+    # B:\W stays the current directory while the diskette goes.
+    printf 'C:\\HOST.COM\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\R7 > C:\\OUT\\R7.CON\r\n'
+    printf 'A:\r\nCD \\R6\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\R6 > C:\\OUT\\R6.CON\r\n'
     printf 'C:\r\nCD \\R3\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\R3 COMSPEC= > C:\\OUT\\R3.CON\r\nCD \\\r\n'
     printf 'A:\r\nCD \\R4\r\nCALL C:\\CALLED.BAT\r\n'
     printf 'CD \\R5\r\nC:\\COMMAND.COM /C C:\\BRIMZEL.COM data.txt old1 new2>C:\\OUT\\R5.CON\r\nCD \\\r\n'
@@ -99,49 +108,195 @@ stage_real_cases() {
   printf 'data.txt old1 new2' >"$work/c/OUT/FULL.TAI"
 }
 
-judge_real_cases() {
-  local message=$'Brimzel error...\r\n' status
-  status_of() { tr -d '\r' 2>/dev/null <"$work/c/OUT/$1.STA" | cut -d' ' -f1; }
-  fail() { verdict+=("$*"); }
-
+# The runs on B:, for the named file from A:\NAMED (on the image CASES)
+# and for B:\W current: the message alone, the diskette unchanged, and
+# "temp.tf_" whole where it could be written (TEMPORARY, a "files after"
+# column for A:\NAMED). UNMET, when given, says why the drive was not
+# as KIND says, and fails both.
+judge_diskette_runs() {  # judge_diskette_runs OUT CASES DISKETTE NAMED TEMPORARY CURRENT KIND [UNMET]
+  local out=$1 cases=$2 diskette=$3 named=$4 temporary=$5 current=$6 kind=$7 unmet=${8:-}
   verdict=()
-  [ "$(status_of R1)" = 1 ] || fail "exit status $(status_of R1), expected 1"
-  check_bytes console "$work/c/OUT/R1.CON" 'Brimzel error...\r\n'
-  mcopy -n -i "$work/b.img" ::/DATA.TXT "$work/r1.data" && check_bytes B:DATA.TXT "$work/r1.data" 'OLD1\r\n'
-  mcopy -n -i "$cases_image" ::/R1/TEMP.TF_ "$work/r1.temporary" 2>/dev/null
-  check_bytes temp.tf_ "$work/r1.temporary" 'NEW2\r\n'
-  write_verdict critical_error_on_a_write_protected_diskette_for_the_named_file
-
+  [ -z "$unmet" ] || fail "$unmet"
+  check_run "$out/$named" 1 "$message"
+  check_folder "$cases" "$named" "$temporary"
+  check_folder "$diskette" W 'DATA.TXT=OLD1\r\n'
+  write_verdict "critical_error_on_${kind}_for_the_named_file"
   verdict=()
-  [ "$(status_of R2)" = 1 ] || fail "exit status $(status_of R2), expected 1"
-  check_bytes console "$work/c/OUT/R2.CON" 'Brimzel error...\r\n'
-  [ "$(mdir -b -i "$work/b.img" ::/ | tr '\n' ' ')" = "::/DATA.TXT " ] || fail "the diskette holds $(mdir -b -i "$work/b.img" ::/ | tr '\n' ' ')"
-  write_verdict critical_error_on_a_write_protected_diskette_for_the_current_directory
+  [ -z "$unmet" ] || fail "$unmet"
+  check_run "$out/$current" 1 "$message"
+  check_folder "$diskette" W 'DATA.TXT=OLD1\r\n'
+  write_verdict "critical_error_on_${kind}_for_the_current_directory"
+}
 
+# The copy's interpreter found as \COMMAND.COM on the current drive, with
+# COMSPEC unset: IMAGE's FOLDER holds the patched text alone.
+judge_unnamed_interpreter() {  # judge_unnamed_interpreter OUT_BASE IMAGE FOLDER
   verdict=()
-  [ "$(status_of R3)" = 0 ] || fail "exit status $(status_of R3), expected 0"
-  check_bytes console "$work/c/OUT/R3.CON" ''
-  mcopy -n -i "$tools_image" ::/R3/DATA.TXT "$work/r3.data" && check_bytes DATA.TXT "$work/r3.data" 'NEW2\r\n'
-  mdir -b -i "$tools_image" ::/R3 2>/dev/null | grep -q TEMP.TF_ && fail "TEMP.TF_ is left"
+  check_run "$1" 0 -
+  check_folder "$2" "$3" 'DATA.TXT=NEW2\r\n'
   write_verdict interpreter_unnamed_is_found_on_the_current_drive
+}
+
+# The program started by COMMAND /C: the console CONSOLE shows, the patched
+# text alone in FOLDER on IMAGE.
+judge_command_c() {  # judge_command_c CONSOLE_FILE CONSOLE IMAGE FOLDER
+  verdict=()
+  check_bytes console "$1" "$2"
+  check_folder "$3" "$4" 'DATA.TXT=NEW2\r\n'
+  write_verdict run_through_command_c
+}
+
+judge_real_cases() {
+  local out=$work/c/OUT
+  judge_diskette_runs "$out" "$cases_image" "$work/b.img" R1 'temp.tf_=NEW2\r\n' R2 a_write_protected_diskette
+  local unmet=""
+  [ -f "$work/diskette_taken_out" ] || unmet="QEMU never showed B: empty"
+  judge_diskette_runs "$out" "$cases_image" "$work/b.img" R6 - R7 a_drive_with_no_diskette "$unmet"
+  judge_unnamed_interpreter "$out/R3" "$tools_image" R3
 
   verdict=()
-  check_bytes console "$work/c/OUT/R4.CON" ''
-  mcopy -n -i "$cases_image" ::/R4/DATA.TXT "$work/r4.data" && check_bytes DATA.TXT "$work/r4.data" 'NEW2\r\n'
+  check_bytes console "$out/R4.CON" ''
+  check_folder "$cases_image" R4 'DATA.TXT=NEW2\r\n'
   write_verdict run_from_a_called_batch_file
 
   # SvarCOM writes CR LF of its own for COMMAND /C: the program's part is
   # nothing at all.
-  verdict=()
   if [ "$system" = svardos ]; then
-    check_bytes console "$work/c/OUT/R5.CON" '\r\n'
+    judge_command_c "$out/R5.CON" '\r\n' "$cases_image" R5
   else
-    check_bytes console "$work/c/OUT/R5.CON" ''
+    judge_command_c "$out/R5.CON" '' "$cases_image" R5
   fi
-  mcopy -n -i "$cases_image" ::/R5/DATA.TXT "$work/r5.data" && check_bytes DATA.TXT "$work/r5.data" 'NEW2\r\n'
-  write_verdict run_through_command_c
 
-  judge_full_disk "$work/d.img@@1M" "$full_original" "$full_patched" "$work/c/OUT/FULL"
+  judge_full_disk "$work/d.img@@1M" "$full_original" "$full_patched" "$out/FULL"
+}
+
+# The 1984 diskette, without its interpreter (kept as $work/COMMAND.COM),
+# its programs and its start-up files.
+make_msdos2_diskette() {  # make_msdos2_diskette IMAGE
+  cp "$systems/msdos4m/DISK1.IMG" "$1" && chmod u+w "$1" || exit 2
+  mcopy -n -i "$1" ::/COMMAND.COM "$work/COMMAND.COM" || exit 2
+  mdel -i "$1" ::/COMMAND.COM ::/README ::/COMMANDS.DOC ::/SM.DOC ::/SM.INI ::/AUTOEXEC.BAT ::/CONFIG.SYS
+  mdeltree -i "$1" ::/BIN
+}
+
+# The DOS-only cases the DOS 2 kernel can hold: a run through COMMAND /C,
+# the copy's interpreter run by RUN.COM with the tail as it stands, since
+# that COMMAND.COM keeps a blank typed before ">" in the program's tail,
+# and a real full disk, the cases' diskette.
+# It has no CALL. Run as a child with no COMSPEC in its environment, it
+# never comes back (the named file is deleted by then, "temp.tf_" holds
+# the text), so the interpreter found as \COMMAND.COM with COMSPEC unset
+# is not run there. No critical error is raised there either: that
+# kernel has no INT 24h (its IBMDOS.COM and IBMBIO.COM hold no such
+# instruction) and hands disk errors to its hard-error daemon (HE_DAEM,
+# or the session manager), which asks the user; without one it stops
+# ("HardErr: no handler"), and a write-protected or an empty diskette
+# drive in Bochs hangs the run.
+stage_msdos2_real_cases() {
+  printf 'OLD1\r\n' >"$work/old"
+  mmd -i "$cases_image" ::/R5
+  mcopy -i "$cases_image" "$work/old" ::/R5/DATA.TXT
+  printf '/C BRIMZEL data.txt old1 new2' >"$work/c/OUT/R5.TAI"
+  printf 'A:\r\nCD \\R5\r\nRUN A:\\DOS\\COMMAND.COM B:\\OUT\\R5 > B:\\OUT\\R5.CON\r\n' >>"$batch"
+  # The disk fills: A:'s root holds a DATA.TXT of half the space the
+  # staged cases leave, so that "temp.tf_" cannot fit beside it, whatever
+  # the cases before it take.
+  local free
+  free=$(mdir -i "$cases_image" ::/ | awk '/bytes free/ { gsub(/[^0-9]/, ""); print }')
+  full_original=$work/full.original full_patched=$work/full.patched
+  awk -v lines=$((free / 2 / 80)) 'BEGIN { for (i = 0; i < lines; i++) printf "LINE %04d OLD1 %s\r\n", i, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX" }' >"$full_original"
+  sed 's/OLD1/NEW2/' "$full_original" >"$full_patched"
+  mcopy -i "$cases_image" "$full_original" ::/DATA.TXT || exit 2
+  printf 'data.txt old1 new2' >"$work/c/OUT/FULL.TAI"
+  printf 'CD \\\r\nRUN B:\\BRIMZEL.COM B:\\OUT\\FULL > B:\\OUT\\FULL.CON\r\n' >>"$batch"
+}
+
+# The 1984 COMMAND.COM, too, writes CR LF for COMMAND /C.
+judge_msdos2_real_cases() {
+  judge_command_c "$work/c/OUT/R5.CON" '\r\n' "$cases_image" R5
+  judge_full_disk "$cases_image" "$full_original" "$full_patched" "$work/c/OUT/FULL"
+}
+
+# MEM1.TXT and MEM2.TXT in OUT, FREEMEM's walks of the memory chain, agree.
+judge_free_memory() {  # judge_free_memory OUT NAME
+  local mem1 mem2
+  verdict=()
+  mem1=$(tr -d '\r' 2>/dev/null <"$1/MEM1.TXT") mem2=$(tr -d '\r' 2>/dev/null <"$1/MEM2.TXT")
+  [ -n "$mem1" ] && [ "$mem1" = "$mem2" ] || fail "free paragraphs and blocks were '$mem1' before the runs, '$mem2' after"
+  write_verdict "$2" "free paragraphs and blocks $mem1"
+}
+
+# QEMU with COM1 and its monitor on pipes, to take B:'s diskette out when
+# HOST.COM asks: it writes "E" to COM1 and waits for a byte back, sent once
+# the monitor shows the drive empty.
+boot_qemu() {
+  local pipe byte line emptied tries
+  for pipe in serial.in serial.out monitor.in monitor.out; do mkfifo "$work/$pipe" || exit 2; done
+  exec 4<>"$work/serial.in" 5<>"$work/serial.out" 6<>"$work/monitor.in" 7<>"$work/monitor.out"
+  timeout 300 qemu-system-i386 -accel tcg -machine pc -cpu 486 -m 16 -nodefaults -vga std \
+    -drive if=floppy,index=1,file="$work/b.img",format=raw,readonly=on \
+    -display none -no-reboot -boot a -device isa-debug-exit,iobase=0xf4,iosize=0x04 \
+    -serial pipe:"$work/serial" -monitor pipe:"$work/monitor" \
+    -drive if=floppy,index=0,file="$cases_image",format=raw \
+    -drive if=ide,index=0,file="$work/c.img",format=raw \
+    -drive if=ide,index=1,file="$work/d.img",format=raw >"$work/emulator.log" 2>&1 </dev/null &
+  local emulator=$!
+  while kill -0 "$emulator" 2>/dev/null; do
+    IFS= read -r -n 1 -t 1 byte <&5 || continue
+    [ "$byte" = E ] || continue
+    echo 'eject -f floppy1' >&6
+    emptied=no tries=0
+    while [ "$emptied" = no ] && [ $((tries += 1)) -le 20 ]; do
+      echo 'info block floppy1' >&6
+      while IFS= read -r -t 1 line <&7; do
+        echo "$line" >>"$work/monitor.log"
+        [[ $line == *"not inserted"* ]] && emptied=yes
+      done
+    done
+    [ "$emptied" = yes ] && touch "$work/diskette_taken_out"
+    printf G >&4
+  done
+  wait "$emulator"
+  exec 4>&- 5>&- 6>&- 7>&-
+}
+
+# Bochs here is built with its debugger, which waits for a command at the
+# start ("c", from the file) and ends the run when its input ends: it
+# reads a pipe that stays open, and the run ends when the end mark is on
+# the tools diskette.
+boot_bochs() {
+  local emulator second
+  echo c >"$work/bochs.commands"
+  mkfifo "$work/bochs.input" || exit 2
+  exec 3<>"$work/bochs.input"
+  cat >"$work/bochsrc" <<CONF
+megs: 16
+romimage: file=/usr/share/bochs/BIOS-bochs-latest
+vgaromimage: file=/usr/share/vgabios/vgabios.bin
+floppya: 360k=$cases_image, status=inserted
+floppyb: 360k=$tools_image, status=inserted
+boot: floppy
+display_library: sdl2
+log: $work/bochs.log
+panic: action=fatal
+error: action=report
+info: action=ignore
+clock: sync=none
+cpu: ips=10000000
+CONF
+  SDL_VIDEODRIVER=dummy bochs -q -f "$work/bochsrc" -rc "$work/bochs.commands" \
+    >"$work/emulator.log" 2>&1 <&3 &
+  emulator=$!
+  for ((second = 0; second < 300; second++)); do
+    sleep 1
+    kill -0 "$emulator" 2>/dev/null || break
+    mdir -b -i "$tools_image" ::/OUT 2>/dev/null | grep -q END.TXT && break
+  done
+  # DOS has closed END.TXT; a moment more lets Bochs finish writing.
+  sleep 1
+  kill "$emulator" 2>/dev/null
+  wait "$emulator" 2>/dev/null
+  exec 3>&-
 }
 
 case $system in
@@ -158,22 +313,18 @@ case $system in
     printf '@ECHO OFF\r\nSET PATH=C:\\\r\n' >"$batch"
     ;;
   msdos2)
-    # The 1984 diskette, without its interpreter, its programs and its
-    # start-up files. Its COMMAND.COM has no CALL and no @, and starts a
-    # program named with a drive or a folder as a change of drive: RUN.COM
-    # is found through PATH.
+    # Its COMMAND.COM has no CALL and no @, and starts a program named
+    # with a drive or a folder as a change of drive: RUN.COM is found
+    # through PATH.
     # Its COMMAND.COM, run as a child, makes the drive it was loaded from
     # the current one: the copy's interpreter is on the cases' drive, in a
     # folder, so that the root holds none.
     tools=B: interpreter='A:\DOS\COMMAND.COM' run_command=RUN
     tools_image=$work/b.img
-    cp "$systems/msdos4m/DISK1.IMG" "$cases_image" && chmod u+w "$cases_image"
-    mcopy -n -i "$cases_image" ::/COMMAND.COM "$work/c/COMMAND.COM" || exit 2
-    mdel -i "$cases_image" ::/COMMAND.COM ::/README ::/COMMANDS.DOC ::/SM.DOC ::/SM.INI \
-      ::/AUTOEXEC.BAT ::/CONFIG.SYS
-    mdeltree -i "$cases_image" ::/BIN
+    make_msdos2_diskette "$cases_image"
+    cp "$work/COMMAND.COM" "$work/c/COMMAND.COM"
     mmd -i "$cases_image" ::/DOS
-    mcopy -i "$cases_image" "$work/c/COMMAND.COM" ::/DOS/COMMAND.COM
+    mcopy -i "$cases_image" "$work/COMMAND.COM" ::/DOS/COMMAND.COM
     mformat -C -f 360 -i "$tools_image" :: || exit 2
     printf 'BUFFERS=20\r\nFILES=20\r\nSHELL=B:\\COMMAND.COM /P\r\n' >"$work/CONFIG.SYS"
     printf 'B:\r\nRUNALL\r\n' >"$work/AUTOEXEC.BAT"
@@ -185,69 +336,22 @@ printf 'SET COMSPEC=%s\r\n' "$interpreter" >>"$batch"
 nasm -f bin -o "$work/c/FREEMEM.COM" "$here/free_memory.asm" || exit 2
 printf 'FREEMEM > %s\\OUT\\MEM1.TXT\r\n' "$tools" >>"$batch"
 stage_cases "$table"
+if [ "$system" = msdos2 ]; then stage_msdos2_real_cases; else stage_real_cases; fi
 printf 'A:\r\nCD \\\r\nFREEMEM > %s\\OUT\\MEM2.TXT\r\n' "$tools" >>"$batch"
-[ "$system" = msdos2 ] || stage_real_cases
 # The end mark tells a run that got through the batch from one cut short.
 printf 'ECHO END > %s\\OUT\\END.TXT\r\n%s:\r\nQUIT\r\n' "$tools" "${tools%:}" >>"$batch"
 mcopy -s -i "$tools_image" "$work/c/"* ::/ || exit 2
 
 started=$(date +%s)
 case $system in
-  freedos | svardos)
-    timeout 300 qemu-system-i386 -accel tcg -machine pc -cpu 486 -m 16 -nodefaults -vga std \
-      -drive if=floppy,index=1,file="$work/b.img",format=raw,readonly=on \
-      -display none -no-reboot -boot a -device isa-debug-exit,iobase=0xf4,iosize=0x04 \
-      -monitor unix:"$work/monitor",server,nowait \
-      -drive if=floppy,index=0,file="$cases_image",format=raw \
-      -drive if=ide,index=0,file="$work/c.img",format=raw \
-      -drive if=ide,index=1,file="$work/d.img",format=raw >"$work/emulator.log" 2>&1 </dev/null
-    ;;
-  msdos2)
-    # Bochs here is built with its debugger, which waits for a command at
-    # the start ("c", from the file) and ends the run when its input ends:
-    # it reads a pipe that stays open, and the run ends when the end mark
-    # is on the tools diskette.
-    echo c >"$work/bochs.commands"
-    mkfifo "$work/bochs.input"
-    exec 3<>"$work/bochs.input"
-    cat >"$work/bochsrc" <<CONF
-megs: 16
-romimage: file=/usr/share/bochs/BIOS-bochs-latest
-vgaromimage: file=/usr/share/vgabios/vgabios.bin
-floppya: 360k=$cases_image, status=inserted
-floppyb: 360k=$tools_image, status=inserted
-boot: floppy
-display_library: sdl2
-log: $work/bochs.log
-panic: action=fatal
-error: action=report
-info: action=ignore
-clock: sync=none
-cpu: ips=10000000
-CONF
-    SDL_VIDEODRIVER=dummy bochs -q -f "$work/bochsrc" -rc "$work/bochs.commands" \
-      >"$work/emulator.log" 2>&1 <&3 &
-    emulator=$!
-    for ((second = 0; second < 300; second++)); do
-      sleep 1
-      kill -0 "$emulator" 2>/dev/null || break
-      mdir -b -i "$tools_image" ::/OUT 2>/dev/null | grep -q END.TXT && break
-    done
-    # DOS has closed END.TXT; a moment more lets Bochs finish writing.
-    sleep 1
-    kill "$emulator" 2>/dev/null
-    wait "$emulator" 2>/dev/null
-    exec 3>&-
-    ;;
+  freedos | svardos) boot_qemu ;;
+  msdos2) boot_bochs ;;
 esac
 echo "$system ran $(wc -l <"$work/folders") cases in $(($(date +%s) - started)) s"
 mcopy -s -n -o -i "$tools_image" ::/OUT "$work/c/" 2>/dev/null
 [ -f "$work/c/OUT/END.TXT" ] || echo "the DOS run did not reach the end of its batch file"
 
 judge_cases "$table"
-[ "$system" = msdos2 ] || judge_real_cases
-verdict=()
-mem1=$(tr -d '\r' 2>/dev/null <"$work/c/OUT/MEM1.TXT") mem2=$(tr -d '\r' 2>/dev/null <"$work/c/OUT/MEM2.TXT")
-[ -n "$mem1" ] && [ "$mem1" = "$mem2" ] || verdict+=("free paragraphs and blocks were '$mem1' before the cases, '$mem2' after")
-write_verdict free_memory_is_the_same_after_the_runs "free paragraphs and blocks $mem1"
+if [ "$system" = msdos2 ]; then judge_msdos2_real_cases; else judge_real_cases; fi
+judge_free_memory "$work/c/OUT" free_memory_is_the_same_after_the_runs
 summarize_verdicts "$system"

@@ -70,49 +70,66 @@ stage_cases() {  # stage_cases TABLE
   done < <(cases_for "$table" dos)
 }
 
+# What every check reports through: the runner's list `verdict`.
+fail() { verdict+=("$*"); }
+
+# FOLDER, a folder of IMAGE (an mtools image name), must hold what COLUMN,
+# a "files after" column, lists: the names, each file's bytes and its DOS
+# attributes.
+check_folder() {  # check_folder IMAGE FOLDER COLUMN
+  local image=$1 folder=$2 column=$3 copy actual_tree listing_matches entry path attributes
+  local flag letter has wants
+  copy=$work/after/$(tr -c 'A-Za-z0-9\n' _ <<<"${image##*/}")
+  mkdir -p "$copy"
+  mcopy -s -n -i "$image" "::/$folder" "$copy/" 2>/dev/null
+  actual_tree=$(mdir -a -/ -b -i "$image" "::/$folder" 2>/dev/null |
+    sed -e "s|^::/$folder/||" -e 's|/$||' | while IFS= read -r path; do
+      [ -d "$copy/$folder/$path" ] && echo "$path/" || echo "$path"
+    done | sort)
+  listing_matches=yes
+  check_listing "$actual_tree" "$column" fold || listing_matches=no
+  while IFS= read -r entry; do
+    parse_entry "$entry"
+    [ "$entry_kind" = file ] || continue
+    path=$copy/$folder/$(image_path "$entry_name")
+    if [ ! -f "$path" ]; then
+      [ "$listing_matches" = yes ] && fail "$entry_name could not be read back from the image"
+      continue
+    fi
+    check_bytes "$entry_name" "$path" "$entry_content"
+    attributes=$(mattrib -i "$image" "::/$folder/$(image_path "$entry_name")" | cut -c1-10)
+    for flag in readonly hidden system; do
+      letter=$(case $flag in readonly) echo R ;; hidden) echo H ;; system) echo S ;; esac)
+      has=no
+      [[ $attributes == *$letter* ]] && has=yes
+      wants=no
+      [[ $entry_flags == *" $flag "* ]] && wants=yes
+      [ "$has" = "$wants" ] || fail "$entry_name: attribute $flag is $has, expected $wants"
+    done
+  done < <(list_entries "$column")
+}
+
+# What RUN.COM recorded of a run in BASE.STA and its console in BASE.CON
+# (paths on the host): the exit status STATUS, break checking back at the
+# user's 1, and exactly CONSOLE (escapes decoded; "-" for nothing).
+check_run() {  # check_run BASE STATUS CONSOLE
+  local status before after
+  read -r status before after < <(tr -d '\r' 2>/dev/null <"$1.STA")
+  [ "${status:-none}" = "$2" ] || fail "exit status ${status:-none}, expected $2"
+  [ "${after:-}" = 1 ] || fail "break checking was ${after:-unknown} after the run, not the user's 1"
+  check_bytes console "$1.CON" "${3/#-/}"
+}
+
 # Reads back every file a case left, its bytes and its attributes, and the
 # status and console RUN.COM recorded, and writes the case's verdict.
 judge_cases() {  # judge_cases TABLE
-  local table=$1 folder name number actual_tree listing_matches entry path attributes
-  local flag letter has wants report status before after
+  local table=$1 folder name
   while read -r folder name; do
-    number=${folder#C}
     [ -e "$work/verdicts/$name" ] && continue
     read_case "$table" "$name"
     verdict=()
-    fail() { verdict+=("$*"); }
-    mcopy -s -n -i "$cases_image" "::/$folder" "$work/after/" 2>/dev/null
-    actual_tree=$(mdir -a -/ -b -i "$cases_image" "::/$folder" 2>/dev/null |
-      sed -e "s|^::/$folder/||" -e 's|/$||' | while IFS= read -r path; do
-        [ -d "$work/after/$folder/$path" ] && echo "$path/" || echo "$path"
-      done | sort)
-    listing_matches=yes
-    check_listing "$actual_tree" "$case_after" fold || listing_matches=no
-    while IFS= read -r entry; do
-      parse_entry "$entry"
-      [ "$entry_kind" = file ] || continue
-      path=$work/after/$folder/$(image_path "$entry_name")
-      if [ ! -f "$path" ]; then
-        [ "$listing_matches" = yes ] && fail "$entry_name could not be read back from the image"
-        continue
-      fi
-      check_bytes "$entry_name" "$path" "$entry_content"
-      attributes=$(mattrib -i "$cases_image" "::/$folder/$(image_path "$entry_name")" | cut -c1-10)
-      for flag in readonly hidden system; do
-        letter=$(case $flag in readonly) echo R ;; hidden) echo H ;; system) echo S ;; esac)
-        has=no
-        [[ $attributes == *$letter* ]] && has=yes
-        wants=no
-        [[ $entry_flags == *" $flag "* ]] && wants=yes
-        [ "$has" = "$wants" ] || fail "$entry_name: attribute $flag is $has, expected $wants"
-      done
-    done < <(list_entries "$case_after")
-
-    report=$(tr -d '\r' 2>/dev/null <"$work/c/OUT/$number.STA")
-    read -r status before after <<<"$report"
-    [ "${status:-none}" = "$case_status" ] || fail "exit status ${status:-none}, expected $case_status"
-    [ "${after:-}" = 1 ] || fail "break checking was ${after:-unknown} after the run, not the user's 1"
-    check_bytes console "$work/c/OUT/$number.CON" "${case_console/#-/}"
+    check_folder "$cases_image" "$folder" "$case_after"
+    check_run "$work/c/OUT/${folder#C}" "$case_status" "$case_console"
     write_verdict "$name"
   done <"$work/folders"
 }
