@@ -120,18 +120,20 @@ void patch_in_chunks(byte_span line, const prepared_patch& patch, bool after_lin
         }
         if (at + chunk_size > end) break;
         uint8_t* bytes = line.data + at;
-        chunk starts = scan_blocks::equal_bytes(scan_blocks::load_chunk(bytes), wanted[0]) &
-                       scan_blocks::equal_bytes(scan_blocks::load_chunk(bytes + last), wanted[last]);
+        chunk starts =
+            scan_blocks::equal_bytes(scan_blocks::load_chunk(bytes), wanted[0]) &
+            scan_blocks::equal_bytes(scan_blocks::load_chunk(bytes + last), wanted[last]);
         if (scan_blocks::any_byte(starts)) {
             for (size_t i = 1; i < last; ++i) {
                 starts &= scan_blocks::equal_bytes(scan_blocks::load_chunk(bytes + i), wanted[i]);
             }
             if (after_line_end_fits) {
                 chunk after_cr =
-                    at == 0 ? scan_blocks::bytes_before<1>(
-                                  chunk{}, scan_blocks::equal_bytes(scan_blocks::load_chunk(bytes),
-                                                                    line_end))
-                            : scan_blocks::equal_bytes(scan_blocks::load_chunk(bytes - 1), line_end);
+                    at == 0
+                        ? scan_blocks::bytes_before<1>(
+                              chunk{},
+                              scan_blocks::equal_bytes(scan_blocks::load_chunk(bytes), line_end))
+                        : scan_blocks::equal_bytes(scan_blocks::load_chunk(bytes - 1), line_end);
                 starts &= ~after_cr;
             }
         } else if (!any_before) {
@@ -241,13 +243,14 @@ template <size_t size>
         }
         if (at + vector_size > end) break;
         uint8_t* bytes = line.data + at;
-        vector starts = equal_bytes(load(bytes), wanted[0]) &
-                        equal_bytes(load(bytes + last), wanted[last]);
+        vector starts =
+            equal_bytes(load(bytes), wanted[0]) & equal_bytes(load(bytes + last), wanted[last]);
         if (marks_of(starts) != 0) {
             for (size_t i = 1; i < last; ++i) starts &= equal_bytes(load(bytes + i), wanted[i]);
             if (after_line_end_fits) {
-                vector after_cr = at == 0 ? bytes_before<1>(vector{}, equal_bytes(load(bytes), line_end))
-                                          : equal_bytes(load(bytes - 1), line_end);
+                vector after_cr =
+                    at == 0 ? bytes_before<1>(vector{}, equal_bytes(load(bytes), line_end))
+                            : equal_bytes(load(bytes - 1), line_end);
                 starts &= ~after_cr;
             }
         } else if (!any_before) {

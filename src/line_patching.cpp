@@ -69,7 +69,6 @@ inline constexpr text_constant line_end{"\r\n"};
 
 }  // namespace
 
-
 status patch_file(platform& system, pass_files& files, const run_fields& fields,
                   pass_storage& storage) {
     BRIMZEL_TRY(open_named_file(system, files.input, fields.file_name));

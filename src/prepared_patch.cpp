@@ -17,8 +17,8 @@ namespace {
 prepared_patch prepare_patch(text_view search, text_view replacement,
                              patch_table_storage& storage) {
     prepared_patch prepared;
-    size_t size = search.size < limits::command_tail_capacity ? search.size
-                                                               : limits::command_tail_capacity;
+    size_t size =
+        search.size < limits::command_tail_capacity ? search.size : limits::command_tail_capacity;
     prepared.search = search.substr(0, size);
     prepared.fallback = storage.fallback;
     prepared.patch = replacement.substr(0, size);
@@ -28,7 +28,8 @@ prepared_patch prepare_patch(text_view search, text_view replacement,
         prepared.patch.empty() ||
         equal(prepared.patch, prepared.search.substr(0, prepared.patch.size)) ||
         find_byte(prepared.search, carriage_return) < prepared.search.size;
-    prepared.patch_holds_line_end = find_byte(prepared.patch, carriage_return) < prepared.patch.size;
+    prepared.patch_holds_line_end =
+        find_byte(prepared.patch, carriage_return) < prepared.patch.size;
     if (size == 0) return prepared;
 
     uint16_t* fallback = storage.fallback;

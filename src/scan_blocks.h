@@ -28,9 +28,7 @@ static_assert(block_size <= 8 * sizeof(marks));
 // All ones in each byte equal to `pattern`.
 [[nodiscard]] inline chunk equal_bytes(chunk value, chunk pattern) { return value == pattern; }
 
-[[nodiscard]] inline bool any_byte(chunk value) {
-    return __builtin_ia32_pmovmskb128(value) != 0;
-}
+[[nodiscard]] inline bool any_byte(chunk value) { return __builtin_ia32_pmovmskb128(value) != 0; }
 
 // The 16 bytes that start `shift` bytes before `current`: the last `shift`
 // bytes of `before`, then the first 16 - shift of `current`; two byte
@@ -78,7 +76,7 @@ inline constexpr size_t chunk_size = sizeof(chunk);
 inline constexpr size_t block_size = chunk_size;
 using marks = size_t;  // the high bit of each byte of a word
 inline constexpr chunk ones = static_cast<chunk>(-1) / 0xFF;  // 0x0101...
-inline constexpr chunk lows = ones * 0x7F;                      // 0x7F7F...
+inline constexpr chunk lows = ones * 0x7F;                    // 0x7F7F...
 
 [[nodiscard]] inline chunk splat(uint8_t byte) { return ones * byte; }
 

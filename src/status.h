@@ -18,7 +18,7 @@ enum class [[nodiscard]] status : uint8_t { ok, failed };
 }  // namespace brimzel
 
 // Returns the failure of `expression` to the caller at once.
-#define BRIMZEL_TRY(expression)                                          \
-    do {                                                                 \
+#define BRIMZEL_TRY(expression)                                                      \
+    do {                                                                             \
         if ((expression) != ::brimzel::status::ok) return ::brimzel::status::failed; \
     } while (0)

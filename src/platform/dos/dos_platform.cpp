@@ -28,7 +28,9 @@ inline constexpr size_t found_size_offset = 0x1A;
 
 // A DOS handle travels as one more than its number, so that the facade's
 // none, zero, is never a handle DOS gave out (0 is standard input's).
-[[nodiscard]] uint32_t handle_of(file_handle file) { return static_cast<uint32_t>(file.value - 1); }
+[[nodiscard]] uint32_t handle_of(file_handle file) {
+    return static_cast<uint32_t>(file.value - 1);
+}
 [[nodiscard]] file_handle file_of(uint32_t handle) { return {static_cast<int32_t>(handle + 1)}; }
 
 // INT 21h 3Dh on `asciz`, with `mode` in AL. Not inlined: one copy is
@@ -431,8 +433,8 @@ status dos_platform::run_copy_command(const copy_command& command, const deleted
     tail[1 + length] = carriage_return;
     // DOS takes either slash between components, but COMMAND.COM reads
     // "/" as the start of a switch: the destination gets backslashes.
-    uint8_t* destination = tail + 1 + switch_text.size +
-                           (command.destination.data - command.command_line.data);
+    uint8_t* destination =
+        tail + 1 + switch_text.size + (command.destination.data - command.command_line.data);
     for (size_t i = 0; i < command.destination.size; ++i) {
         if (destination[i] == '/') destination[i] = '\\';
     }

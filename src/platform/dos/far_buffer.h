@@ -53,8 +53,7 @@ public:
     // failure. Through the buffer, read a buffer at a time, when it serves
     // the file; else straight from DOS.
     [[nodiscard]] bool read(uint32_t handle, byte_span into, size_t& count) {
-        uint32_t result =
-            brimzel_dos_read(&file_, handle, into.data, into.size);
+        uint32_t result = brimzel_dos_read(&file_, handle, into.data, into.size);
         count = result;
         return result != read_failed;
     }
@@ -62,14 +61,11 @@ public:
     // (a full disk), now or while passing the buffer on. Through the buffer
     // when it serves the file; else straight to DOS.
     [[nodiscard]] bool write(uint32_t handle, text_view bytes) {
-        return brimzel_dos_write(&file_, handle, bytes.data, bytes.size) ==
-               0;
+        return brimzel_dos_write(&file_, handle, bytes.data, bytes.size) == 0;
     }
     // Passes what is buffered for `handle` on to DOS; true at once when the
     // buffer does not serve it.
-    [[nodiscard]] bool flush(uint32_t handle) {
-        return brimzel_dos_flush(&file_, handle) == 0;
-    }
+    [[nodiscard]] bool flush(uint32_t handle) { return brimzel_dos_flush(&file_, handle) == 0; }
 
 private:
     far_file file_;

@@ -80,9 +80,7 @@ drive_split split_drive(text_view name) {
     return {to_capital(name[0]), name.from(2)};
 }
 
-bool starts_at_root(text_view rest) {
-    return !rest.empty() && limits::is_path_separator(rest[0]);
-}
+bool starts_at_root(text_view rest) { return !rest.empty() && limits::is_path_separator(rest[0]); }
 
 status join_full_path(uint8_t drive, text_view current_directory, text_view rest, char* full,
                       size_t capacity) {

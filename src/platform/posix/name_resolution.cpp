@@ -12,7 +12,9 @@ namespace {
 
 class path_builder {
 public:
-    path_builder(char* path, size_t capacity) : path_(path), capacity_(capacity) { path_[0] = '\0'; }
+    path_builder(char* path, size_t capacity) : path_(path), capacity_(capacity) {
+        path_[0] = '\0';
+    }
 
     [[nodiscard]] status append(text_view bytes) {
         if (bytes.size >= capacity_ - size_) return status::failed;

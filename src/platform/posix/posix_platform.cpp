@@ -46,8 +46,7 @@ namespace {
 
 // The copy of a deleted file comes back with its permission bits, and with
 // its owner and group where the process may set them.
-[[nodiscard]] status create_copy(const char* destination, const deleted_file& deleted,
-                                 int& file) {
+[[nodiscard]] status create_copy(const char* destination, const deleted_file& deleted, int& file) {
     file = open(destination, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                 deleted.recorded ? deleted.permissions & 0777 : 0666);
     if (file < 0) return status::failed;
@@ -163,8 +162,8 @@ void posix_platform::release_temporary_file() {
 status posix_platform::open_for_writing(text_view name, file_handle other, file_handle& file) {
     const char* path = nullptr;
     BRIMZEL_TRY(resolve(name, path));
-    int opened = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                      0666);
+    int opened =
+        open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (opened < 0) return status::failed;
     struct stat info;
     struct stat other_info;
@@ -240,8 +239,7 @@ status posix_platform::find_command_interpreter() { return status::ok; }
 
 // There is no command interpreter that speaks "copy" here, so the one command
 // the program builds is carried out directly and no shell sees a name.
-status posix_platform::run_copy_command(const copy_command& command,
-                                        const deleted_file& deleted) {
+status posix_platform::run_copy_command(const copy_command& command, const deleted_file& deleted) {
     const char* source = nullptr;
     const char* destination = nullptr;
     BRIMZEL_TRY(resolve(command.source, source));

@@ -57,7 +57,8 @@ void write_behind::write_jobs() {
         // stays the start of what was handed over, without a gap.
         bool failed_before = failed_file_ == job.file;
         pthread_mutex_unlock(&lock_);
-        status written = failed_before ? status::failed : write_out_(job.file, {job.bytes, job.count});
+        status written =
+            failed_before ? status::failed : write_out_(job.file, {job.bytes, job.count});
         if (written == status::ok) writeback_.wrote(job.file, job.count);
         pthread_mutex_lock(&lock_);
         if (written != status::ok) failed_file_ = job.file;

@@ -25,7 +25,8 @@ namespace {
         return true;  // unknown is treated as the same: nothing is emptied
     }
     return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
 }
 
 // The part of `name` up to its last separator or drive colon.
@@ -88,7 +89,8 @@ status windows_platform::read_command_tail(text_view& tail) {
 
 status windows_platform::measure_full_path(text_view name, size_t& length) {
     BRIMZEL_TRY(to_asciz(name, name_buffer));
-    DWORD size = GetFullPathNameA(name_buffer, sizeof second_name_buffer, second_name_buffer, nullptr);
+    DWORD size =
+        GetFullPathNameA(name_buffer, sizeof second_name_buffer, second_name_buffer, nullptr);
     if (size == 0) return status::failed;
     length = size < sizeof second_name_buffer ? size : size - 1;
     return status::ok;
@@ -187,7 +189,9 @@ status windows_platform::commit_file(text_view name) {
     return flush_file(name_buffer);
 }
 
-status windows_platform::close(file_handle file) { return ok_if(CloseHandle(handle_of(file)) != 0); }
+status windows_platform::close(file_handle file) {
+    return ok_if(CloseHandle(handle_of(file)) != 0);
+}
 
 // Found by a search that skips hidden and system files, as DOS finds
 // normal files only; a read-only one is refused.
@@ -232,7 +236,8 @@ status windows_platform::run_copy_command(const copy_command& command,
     if (deleted.recorded) {
         size_t directory = directory_part(second_name_buffer);
         BRIMZEL_TRY(to_asciz({deleted.spelling, deleted.spelling_size},
-                             second_name_buffer + directory, sizeof second_name_buffer - directory));
+                             second_name_buffer + directory,
+                             sizeof second_name_buffer - directory));
     }
     return ok_if(CopyFileA(name_buffer, second_name_buffer, TRUE) != 0);
 }
