@@ -6,10 +6,11 @@
 # that attributes and 8.3 names are real; BRIMZEL.COM, RUN.COM and the
 # tails, console output and statuses live on the host folder WORK/c (C:).
 # RUN.COM hands BRIMZEL.COM each tail byte for byte and records the exit code
-# and the break setting after the run (RUN.COM sets it on first). Two checks
-# only DOS makes follow the table: a disk that fills while "temp.tf_" is
-# written (a fresh 160 KiB floppy of its own as B:, since DOSBox's FAT driver
-# damages an image once it is full), and the INT 24h handler's answers.
+# and the break setting after the run (RUN.COM sets it on first). Three
+# checks only DOS makes follow the table: a disk that fills while "temp.tf_"
+# is written (a fresh 160 KiB floppy of its own as B:, since DOSBox's FAT
+# driver damages an image once it is full), the INT 24h handler's answers,
+# and a run with too little memory for the buffers past the program's block.
 set -u
 missing=""
 for tool in dosbox mkfs.fat mcopy; do
@@ -51,6 +52,18 @@ printf 'data.txt old1 new2' >"$work/c/OUT/FULL.TAI"
 printf 'B:\r\nC:\RUN.COM C:\BRIMZEL.COM C:\OUT\FULL > C:\OUT\FULL.CON\r\n' >>"$batch"
 printf 'C:\r\nC:\CRITERR.COM C:\OUT\CRIT.STA\r\n' >>"$batch"
 
+# Too little memory for the large buffers past the program's own 64 KiB:
+# with 120 KiB left to it the program's request for 64 KiB more fails, and
+# a file of many 4 KiB blocks goes through the buffers in its own segment.
+low=$work/c/LOW
+mkdir -p "$low"
+low_original=$work/low.original low_patched=$work/low.patched
+for ((i = 0; i < 2500; i++)); do printf 'LINE %04d OLD1 %s\r\n' $i XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX; done >"$low_original"
+sed 's/OLD1/NEW2/' "$low_original" >"$low_patched"
+cp "$low_original" "$low/DATA.TXT"
+printf 'data.txt old1 new2' >"$work/c/OUT/LOW.TAI"
+printf 'CD \\LOW\r\nC:\RUN.COM C:\BRIMZEL.COM C:\OUT\LOW /LEAVE=120 > C:\OUT\LOW.CON\r\nCD \\\r\n' >>"$batch"
+
 cat >"$work/dosbox.conf" <<CONF
 [sdl]
 output=surface
@@ -79,5 +92,11 @@ if [ "$answer" = "3 1" ]; then
 else
   echo "FAIL critical_error_is_answered_as_failure: the handler gave '${answer:-nothing}', not '3 1' (fail where DOS takes it, unwound to the call where it does not)"
 fi >"$work/verdicts/critical_error_is_answered_as_failure"
+
+verdict=()
+check_run "$work/c/OUT/LOW" 0 -
+cmp -s "$low/DATA.TXT" "$low_patched" || fail "DATA.TXT is not the patched text"
+[ "$(ls "$low")" = DATA.TXT ] || fail "the folder holds $(ls "$low" | tr '\n' ' ')"
+write_verdict runs_in_too_little_memory_for_the_large_buffers
 
 summarize_verdicts dos
