@@ -151,17 +151,6 @@ void patch_in_chunks(byte_span line, const prepared_patch& patch, bool after_lin
                 static_cast<uint32_t>(__builtin_ia32_pmovmskb128(before)), chunk_size, size);
 }
 
-// One patch_in_chunks for each patch size, chosen once a scan.
-template <size_t size>
-void patch_sized(byte_span line, const prepared_patch& patch, bool after_line_end_fits) {
-    if constexpr (size < longest_apart_search) {
-        if (patch.patch.size != size) {
-            return patch_sized<size + 1>(line, patch, after_line_end_fits);
-        }
-    }
-    patch_in_chunks<size>(line, patch, after_line_end_fits);
-}
-
 #if defined(__x86_64__)
 // The same 32 bytes at a time, for processors with AVX2 (prepared_patch::
 // wide); the first and the last byte of a block are looked at in one go.
@@ -268,18 +257,21 @@ template <size_t size>
 
 #undef BRIMZEL_WIDE
 
-template <size_t size>
-void patch_sized(byte_span line, const prepared_patch& patch, bool after_line_end_fits) {
-    if constexpr (size < longest_apart_search) {
-        if (patch.patch.size != size) {
-            return patch_sized<size + 1>(line, patch, after_line_end_fits);
-        }
-    }
-    patch_in_chunks<size>(line, patch, after_line_end_fits);
-}
-
 }  // namespace wide
 #endif
+
+// The chunk loop of one width for the patch's size, chosen once a scan:
+// `loop` calls patch_in_chunks<size> of that width.
+template <size_t size, typename chunk_loop>
+void patch_sized(chunk_loop loop, byte_span line, const prepared_patch& patch,
+                 bool after_line_end_fits) {
+    if constexpr (size < longest_apart_search) {
+        if (patch.patch.size != size) {
+            return patch_sized<size + 1>(loop, line, patch, after_line_end_fits);
+        }
+    }
+    loop.template operator()<size>(line, patch, after_line_end_fits);
+}
 
 }  // namespace apart_patching
 
@@ -291,9 +283,17 @@ inline void patch_apart(byte_span line, const prepared_patch& patch, line_layout
     const bool after_line_end_fits =
         layout == line_layout::several_lines && patch.search[0] == line_feed;
 #if defined(__x86_64__)
-    if (patch.wide) return apart_patching::wide::patch_sized<1>(line, patch, after_line_end_fits);
+    if (patch.wide) {
+        auto wide = []<size_t size>(byte_span l, const prepared_patch& p, bool fits) {
+            apart_patching::wide::patch_in_chunks<size>(l, p, fits);
+        };
+        return apart_patching::patch_sized<1>(wide, line, patch, after_line_end_fits);
+    }
 #endif
-    apart_patching::patch_sized<1>(line, patch, after_line_end_fits);
+    auto narrow = []<size_t size>(byte_span l, const prepared_patch& p, bool fits) {
+        apart_patching::patch_in_chunks<size>(l, p, fits);
+    };
+    apart_patching::patch_sized<1>(narrow, line, patch, after_line_end_fits);
 }
 
 #endif

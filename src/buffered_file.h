@@ -26,6 +26,9 @@ public:
     // bytes came. A part-read line stays whole, and no byte is read twice.
     [[nodiscard]] status refill(platform& system, size_t& added);
     static constexpr size_t capacity = limits::file_block_size;
+    // Whether a block holds the longest line with its CR and the byte after
+    // it; only then does refill() keep a part-read line whole in the buffer.
+    static constexpr bool holds_longest_line = capacity >= max_text_size + 2;
 
 private:
     // Where a block holds the longest line, the buffer keeps room before
@@ -36,7 +39,7 @@ private:
     // memory. That place is aligned to 64 bytes: the kernel's copy into
     // memory slows down severalfold when the target sits a few bytes past
     // the source's place in its page.
-    static constexpr size_t lead_room = capacity >= max_text_size + 2 ? max_text_size + 1 : 0;
+    static constexpr size_t lead_room = holds_longest_line ? max_text_size + 1 : 0;
     static_assert(lead_room % 64 == 0);
 
     file_handle handle_;

@@ -53,7 +53,7 @@ inline constexpr text_constant line_end{"\r\n"};
         // the buffer holds the longest line, the line's start moves to the
         // front and the rest is read behind it, so the walk takes it whole
         // from the buffer as it does every other line.
-        if constexpr (input_file::capacity >= max_text_size + 2) {
+        if constexpr (input_file::holds_longest_line) {
             size_t added = 0;
             BRIMZEL_TRY(files.input.refill(system, added));
             if (added > 0) continue;

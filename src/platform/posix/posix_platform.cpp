@@ -20,6 +20,17 @@ namespace {
 [[nodiscard]] int descriptor_of(file_handle file) { return file.value - 1; }
 [[nodiscard]] file_handle file_of(int descriptor) { return {descriptor + 1}; }
 
+// Closing twice is never right, and after EINTR Linux has closed it already.
+[[nodiscard]] status close_file(int file) { return ok_if(::close(file) == 0 || errno == EINTR); }
+
+// Opens `path` with `flags` only to put it on stable storage.
+[[nodiscard]] status sync_path(const char* path, int flags) {
+    int file = open(path, flags | O_CLOEXEC);
+    if (file < 0) return status::failed;
+    bool synced = fsync(file) == 0;
+    return close_file(file) == status::ok ? ok_if(synced) : status::failed;
+}
+
 // A directory is named by the part of `path` before its last separator.
 [[nodiscard]] status commit_directory_of(const char* path) {
     char directory[path_capacity];
@@ -31,11 +42,7 @@ namespace {
         memcpy(directory, path, size);
         directory[size] = '\0';
     }
-    int file = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (file < 0) return status::failed;
-    bool synced = fsync(file) == 0;
-    ::close(file);
-    return ok_if(synced);
+    return sync_path(directory, O_RDONLY | O_DIRECTORY);
 }
 
 [[nodiscard]] bool is_read_only(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
@@ -78,9 +85,6 @@ namespace {
     BRIMZEL_TRY(read_some(from, buffer, count));
     return count == 0 ? status::ok : write_all(to, {buffer.data, count});
 }
-
-// Closing twice is never right, and after EINTR Linux has closed it already.
-[[nodiscard]] status close_file(int file) { return ok_if(::close(file) == 0 || errno == EINTR); }
 
 }  // namespace
 
@@ -197,10 +201,7 @@ status posix_platform::commit(file_handle file) {
 status posix_platform::commit_file(text_view name) {
     const char* path = nullptr;
     BRIMZEL_TRY(resolve(name, path));
-    int file = open(path, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (file < 0) return status::failed;
-    bool synced = fsync(file) == 0;
-    if (close_file(file) != status::ok || !synced) return status::failed;
+    BRIMZEL_TRY(sync_path(path, O_RDONLY | O_NOFOLLOW | O_NOCTTY));
     return commit_directory_of(path);
 }
 
