@@ -37,23 +37,22 @@ private:
     size_t size_ = 0;
 };
 
+[[nodiscard]] bool put_capitals(path_writer& out, text_view part) {
+    for (size_t i = 0; i < part.size; ++i) {
+        if (!out.put(to_capital(part[i]))) return false;
+    }
+    return true;
+}
+
 // One component, cut as DOS cuts it: eight bytes of name, three of extension.
 [[nodiscard]] bool put_component(path_writer& out, text_view component) {
     if (!out.at_root() && !out.put('\\')) return false;
     size_t dot = find_byte(component, '.');
-    text_view base = component.substr(0, dot < 8 ? dot : 8);
-    for (size_t i = 0; i < base.size; ++i) {
-        if (!out.put(to_capital(base[i]))) return false;
-    }
+    if (!put_capitals(out, component.substr(0, dot < 8 ? dot : 8))) return false;
     if (dot >= component.size) return true;
-    text_view extension = component.from(dot + 1);
-    if (extension.size > 3) extension = extension.substr(0, 3);
+    text_view extension = component.substr(dot + 1, 3);
     if (extension.empty()) return true;
-    if (!out.put('.')) return false;
-    for (size_t i = 0; i < extension.size; ++i) {
-        if (!out.put(to_capital(extension[i]))) return false;
-    }
-    return true;
+    return out.put('.') && put_capitals(out, extension);
 }
 
 // Each component of `path` in turn, separators of either kind between them.
