@@ -40,12 +40,20 @@ while IFS= read -r entry; do
   [ "$flags" = "---" ] || echo "${flags//-/} $entry_name" >>"$meta/case.attributes"
 done < <(list_entries "$case_before")
 
+# Wine's Z: drive is the Linux root, so a Windows path is the absolute path
+# with backslashes; a winepath run per path would be one more Wine start that
+# can fail and hand the launcher an empty name.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
 printf '%b' "$(expand_repeats "$case_tail")" >"$meta/case.tail"
-base=$(winepath -w "$meta/case" 2>/dev/null)
-(cd "$work" && wine "$launcher" "$(winepath -w "$binary" 2>/dev/null)" "$base") \
+(cd "$work" && wine "$launcher" "$(windows_path "$binary")" "$(windows_path "$meta/case")") \
   >"$meta/console" 2>"$meta/stderr"
 
 status=$(tr -d '\r\n' <"$meta/case.status" 2>/dev/null)
+if [ -z "$status" ] || [[ $status == E* ]]; then
+  echo "launcher.exe did not run the program (status ${status:-none}); Wine said:"
+  sed 's/^/  /' "$meta/stderr"
+fi
 [ "$status" = "$case_status" ] || fail "exit status ${status:-none}, expected $case_status"
 check_bytes console "$meta/console" "${case_console/#-/}"
 
