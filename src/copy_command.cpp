@@ -43,7 +43,7 @@ status build_copy_command(text_view source, text_view destination, copy_command_
     command.source = writer.append(source);
     writer.append(literal(" "));
     command.destination = writer.append(destination);
-    writer.append(command_end);
+    command.redirection = writer.append(command_end);
     command.command_line = writer.written();
     return status::ok;
 }

@@ -53,6 +53,7 @@ struct copy_command {
     text_view command_line;  // "copy temp.tf_ NAME >nul"
     text_view source;        // "temp.tf_"
     text_view destination;   // NAME
+    text_view redirection;   // " >nul", at the end
 };
 
 class platform {
@@ -79,11 +80,10 @@ public:
 
     // Creates `name`, or opens it and empties it. Refused, with the file left
     // as it was: the file `other` is open on (by any of its names; no_file
-    // names none), a
-    // read-only file (not every system refuses to write to one), a directory,
-    // a symbolic link on POSIX, and anything that is not a file on a disk. A
-    // backend whose file system may lose a new entry (POSIX) puts the entry
-    // on stable storage before it returns.
+    // names none), a read-only file (not every system refuses to write to
+    // one), a directory, a symbolic link on POSIX, and anything that is not a
+    // file on a disk. A backend whose file system may lose a new entry
+    // (POSIX) puts the entry on stable storage before it returns.
     [[nodiscard]] virtual status open_for_writing(text_view name, file_handle other,
                                                   file_handle& file) = 0;
 

@@ -31,6 +31,8 @@ public:
     std::string console;
     std::vector<std::string> events;  // claims, commits, closes, deletes, copies, interrupt changes
     std::vector<deleted_file> records_copied;  // what each copy was given
+    // Each copy's redirection, as a backend that drops it would see it.
+    std::vector<std::string> redirections;
     size_t current_directory_size = 3;  // "C:\"
     size_t read_size = 512;
     size_t disk_room = static_cast<size_t>(-1);
@@ -115,6 +117,10 @@ public:
     status run_copy_command(const copy_command& command, const deleted_file& deleted) override {
         events.push_back(string_of(command.command_line));
         records_copied.push_back(deleted);
+        const text_view line = command.command_line;
+        const text_view redirection = command.redirection;
+        bool ends_line = redirection.data + redirection.size == line.data + line.size;
+        redirections.push_back(ends_line ? string_of(redirection) : "not at the command's end");
         auto source = files.find(string_of(command.source));
         if (source == files.end()) return status::ok;  // as COMMAND.COM: no result
         std::string copied = source->second.bytes;

@@ -39,6 +39,7 @@ TEST(run_patcher, replaces_the_named_file_and_prints_nothing) {
                                         "delete DATA.TXT", "copy temp.tf_ DATA.TXT >nul",
                                         "commit DATA.TXT", "delete temp.tf_",
                                         "release interrupts", "release temp.tf_"}));
+    EXPECT_EQ(system.redirections, std::vector<std::string>{" >nul"});
 }
 
 // The copy is given what the delete found out about the file it deleted.

@@ -427,9 +427,13 @@ status dos_platform::run_copy_command(const copy_command& command, const deleted
     uint8_t tail[128];
     size_t length = switch_text.size + command.command_line.size;
     if (length > 126) return status::failed;
+    // The 1984 DOS 2 COMMAND.COM run as a child copies nothing when the
+    // command ends in a redirection to NUL; its output goes to NUL already.
+    if (!has_full_path_call_) length -= command.redirection.size;
     tail[0] = static_cast<uint8_t>(length);
     copy_bytes(tail + 1, switch_text);
-    copy_bytes(tail + 1 + switch_text.size, command.command_line);
+    copy_bytes(tail + 1 + switch_text.size,
+               command.command_line.substr(0, length - switch_text.size));
     tail[1 + length] = carriage_return;
     // DOS takes either slash between components, but COMMAND.COM reads
     // "/" as the start of a switch: the destination gets backslashes.
@@ -439,16 +443,6 @@ status dos_platform::run_copy_command(const copy_command& command, const deleted
         if (destination[i] == '/') destination[i] = '\\';
     }
 
-    // The 1984 DOS 2 COMMAND.COM run as a child copies nothing when the
-    // command ends in a redirection to NUL; its output goes to NUL already.
-    static constexpr text_constant to_nul{" >nul"};
-    text_view line = command.command_line;
-    if (!has_full_path_call_ && line.size >= to_nul.size &&
-        equal(line.from(line.size - to_nul.size), to_nul)) {
-        length -= to_nul.size;
-        tail[0] = static_cast<uint8_t>(length);
-        tail[1 + length] = carriage_return;
-    }
     uint16_t segment = program_segment();
     // One field a line, so that no offset is read with the segment of the
     // field before it.
