@@ -102,8 +102,7 @@ stage_real_cases() {
   } >>"$batch"
   make_hard_disk "$work/d.img" 4
   full_original=$work/full.original full_patched=$work/full.patched
-  awk 'BEGIN { for (i = 0; i < 21000; i++) printf "LINE %04d OLD1 %s\r\n", i, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX" }' >"$full_original"
-  sed 's/OLD1/NEW2/' "$full_original" >"$full_patched"
+  make_text_pair 21000 67 "$full_original" "$full_patched"
   mcopy -i "$work/d.img@@1M" "$full_original" ::/DATA.TXT || exit 2
   printf 'data.txt old1 new2' >"$work/c/OUT/FULL.TAI"
 }
@@ -204,8 +203,7 @@ stage_msdos2_real_cases() {
   local free
   free=$(mdir -i "$cases_image" ::/ | awk '/bytes free/ { gsub(/[^0-9]/, ""); print }')
   full_original=$work/full.original full_patched=$work/full.patched
-  awk -v lines=$((free / 2 / 80)) 'BEGIN { for (i = 0; i < lines; i++) printf "LINE %04d OLD1 %s\r\n", i, "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX" }' >"$full_original"
-  sed 's/OLD1/NEW2/' "$full_original" >"$full_patched"
+  make_text_pair $((free / 2 / 80)) 67 "$full_original" "$full_patched"
   mcopy -i "$cases_image" "$full_original" ::/DATA.TXT || exit 2
   printf 'data.txt old1 new2' >"$work/c/OUT/FULL.TAI"
   printf 'CD \\\r\nRUN B:\\BRIMZEL.COM B:\\OUT\\FULL > B:\\OUT\\FULL.CON\r\n' >>"$batch"

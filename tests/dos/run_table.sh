@@ -45,8 +45,7 @@ full_image=$work/b.img
 mkfs.fat -C "$full_image" 160 >/dev/null || exit 2
 full_original=$work/full.original
 full_patched=$work/full.patched
-for ((i = 0; i < 1500; i++)); do printf 'LINE %04d OLD1 %s\r\n' $i XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX; done >"$full_original"
-sed 's/OLD1/NEW2/' "$full_original" >"$full_patched"
+make_text_pair 1500 54 "$full_original" "$full_patched"
 mcopy -i "$full_image" "$full_original" ::/DATA.TXT
 printf 'data.txt old1 new2' >"$work/c/OUT/FULL.TAI"
 printf 'B:\r\nC:\RUN.COM C:\BRIMZEL.COM C:\OUT\FULL > C:\OUT\FULL.CON\r\n' >>"$batch"
@@ -58,8 +57,7 @@ printf 'C:\r\nC:\CRITERR.COM C:\OUT\CRIT.STA\r\n' >>"$batch"
 low=$work/c/LOW
 mkdir -p "$low"
 low_original=$work/low.original low_patched=$work/low.patched
-for ((i = 0; i < 2500; i++)); do printf 'LINE %04d OLD1 %s\r\n' $i XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX; done >"$low_original"
-sed 's/OLD1/NEW2/' "$low_original" >"$low_patched"
+make_text_pair 2500 60 "$low_original" "$low_patched"
 cp "$low_original" "$low/DATA.TXT"
 printf 'data.txt old1 new2' >"$work/c/OUT/LOW.TAI"
 printf 'CD \\LOW\r\nC:\RUN.COM C:\BRIMZEL.COM C:\OUT\LOW /LEAVE=120 > C:\OUT\LOW.CON\r\nCD \\\r\n' >>"$batch"

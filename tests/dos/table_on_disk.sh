@@ -18,6 +18,18 @@ export MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1
 
 image_path() { tr 'a-z' 'A-Z' <<<"$1"; }
 
+# A text of COUNT numbered lines, each with OLD1 and WIDTH bytes of X after
+# it, and the same text with NEW2: the large files the DOS-only cases fill
+# disks and buffers with.
+make_text_pair() {  # make_text_pair COUNT WIDTH ORIGINAL PATCHED
+  awk -v count="$1" -v width="$2" 'BEGIN {
+    filler = ""
+    while (length(filler) < width) filler = filler "X"
+    for (i = 0; i < count; i++) printf "LINE %04d OLD1 %s\r\n", i, filler
+  }' >"$3"
+  sed 's/OLD1/NEW2/' "$3" >"$4"
+}
+
 add_entry() {  # add_entry FOLDER ENTRY
   parse_entry "$2"
   local target=::/$1/$(image_path "$entry_name")
