@@ -40,7 +40,7 @@ cp "$packages/BRIMZEL.ZIP" "$packages/BRIMZEL.SVP" "$work/c/PKGS/" || exit 2
 nasm -f bin -o "$work/c/SVARDOS/QUIT.COM" "$here/quit.asm" || exit 2
 text_before='OLD1 AT THE START\r\nNO MATCH HERE\r\nTWO: OLD1 OLD1\r\n'
 text_after='NEW2 AT THE START\r\nNO MATCH HERE\r\nTWO: NEW2 NEW2\r\n'
-printf "$text_before" >"$work/c/TEXT/DATA.TXT"
+printf %b "$text_before" >"$work/c/TEXT/DATA.TXT"
 
 # STEP runs COMMAND with its output in OUT\STEP.TXT and its exit code, 0 or
 # 1 and more, in OUT\STEP.RC (IF lines only jump: see the README of the
@@ -123,7 +123,7 @@ done
 shown F2 | grep -qix 'C:\\SVARDOS\\BRIMZEL\.COM' || fail "PKG FILES BRIMZEL does not list C:\\SVARDOS\\BRIMZEL.COM"
 [ -f "$out/B2.TXT" ] && [ ! -s "$out/B2.TXT" ] || fail "BRIMZEL did not run, or printed something"
 mcopy -n -i "$disk" ::/TEXT/DATA.TXT "$work/patched" 2>/dev/null
-cmp -s "$work/patched" <(printf "$text_after") ||
+cmp -s "$work/patched" <(printf %b "$text_after") ||
   fail "DATA.TXT holds '$(od -An -c "$work/patched" 2>/dev/null | tr -s ' ')', not the patched CR LF text"
 for run in R1 R2; do
   shown "$run" | grep -qi 'removed' || fail "$run did not say the package was removed"

@@ -209,9 +209,7 @@ boot_qemu() {
   local pipe byte line emptied tries
   for pipe in serial.in serial.out monitor.in monitor.out; do mkfifo "$work/$pipe" || exit 2; done
   exec 4<>"$work/serial.in" 5<>"$work/serial.out" 6<>"$work/monitor.in" 7<>"$work/monitor.out"
-  timeout 300 qemu-system-i386 -accel tcg -machine pc -cpu 486 -m 16 -nodefaults -vga std \
-    -drive if=floppy,index=1,file="$work/b.img",format=raw,readonly=on \
-    -display none -no-reboot -boot a -device isa-debug-exit,iobase=0xf4,iosize=0x04 \
+  timeout 300 "${qemu_dos[@]}" -drive if=floppy,index=1,file="$work/b.img",format=raw,readonly=on \
     -serial pipe:"$work/serial" -monitor pipe:"$work/monitor" \
     -drive if=floppy,index=0,file="$cases_image",format=raw \
     -drive if=ide,index=0,file="$work/c.img",format=raw \
