@@ -19,8 +19,8 @@ case $system in
   freedos | svardos) ;;
   *) echo "unknown system $system"; exit 2 ;;
 esac
-need_dos_systems "$kernel_files  svardos-pkg/PKG.EXE, PKG.LNG, PKG.CFG: SvarDOS's package manager PKG 20240824 and its
-    configuration, from github.com/sergev/pc-xt-svardos (MIT)
+need_dos_systems "$kernel_files  svardos-pkg/PKG.EXE, PKG.LNG, PKG.CFG, PKG.LSM: SvarDOS's package manager PKG 20240824, its
+    configuration and its description, from github.com/sergev/pc-xt-svardos (MIT)
 " qemu-system-i386 mkfs.fat mcopy nasm
 packages=$(realpath "$2")
 source "$here/dos_images.sh"
