@@ -30,16 +30,20 @@ inline constexpr file_handle no_file{};
 // command interpreter makes the copy as it always does.
 struct deleted_file {
     // Room for the longest last part of a name that any backend's directory
-    // entry holds (Windows's 259 bytes), and a terminator.
-    static constexpr size_t spelling_capacity = 260;
+    // entry holds (Windows's 259 UTF-16 units, two bytes each), and a
+    // terminator.
+    static constexpr size_t spelling_capacity = 520;
 
     bool recorded = false;  // filled by a delete
     // The entry's own spelling of the last part of the name, which may
     // differ from the name asked for in letter case, or be the long form of
-    // a short name. Windows fills it; POSIX keeps one spelling for each name
-    // for the whole run, so its copy is made under that spelling anyway.
+    // a short name. Windows fills it, in UTF-16; POSIX keeps one spelling for
+    // each name for the whole run, so its copy is made under that spelling
+    // anyway.
     uint8_t spelling[spelling_capacity] = {};
     size_t spelling_size = 0;
+    // Windows: the file's attributes, which its copy takes.
+    uint32_t attributes = 0;
     // POSIX: the permission bits (with set-user-ID, set-group-ID and
     // sticky), the owner and the group.
     uint32_t permissions = 0;

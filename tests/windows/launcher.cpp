@@ -1,8 +1,14 @@
-// launcher.exe, the Windows tests' launcher: launcher.exe PROGRAM BASE
-// starts PROGRAM with the exact command tail held in BASE.tail (Wine, started
-// from a Linux shell, would quote and rebuild it), after setting the
-// attributes BASE.attributes lists ("RHS NAME" a line); it writes the exit
-// code to BASE.status and every file left in the current folder, with its
+// launcher.exe, the Windows tests' launcher:
+//   launcher.exe [--raw] [--hold NAME] PROGRAM BASE
+// starts PROGRAM with the command tail held in BASE.tail, read in the ANSI
+// code page, as its one argument: quoted as Windows programs unquote, so
+// that it arrives byte for byte as the POSIX runner's one argument does.
+// With --raw the tail follows the program's name as it stands, for the
+// tests of how a command line is split. With --hold, NAME is held open
+// (sharing reads, writes and deletes, as an editor or a virus scanner may)
+// while PROGRAM runs. Before the run it sets the attributes BASE.attributes
+// lists ("RHS NAME" a line); after it, it writes the exit code to
+// BASE.status and every file left in the current folder, with its
 // attributes, to BASE.listing.
 #include <windows.h>
 
@@ -50,14 +56,62 @@ void list_files(const std::string& folder, std::string& out) {
     FindClose(search);
 }
 
+// The inverse of the command line's splitting: backslashes are doubled
+// only before a quote, which is escaped, and before the closing quote.
+std::wstring quoted(const std::wstring& text) {
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t character : text) {
+        if (character == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(character == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += character;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
+}
+
+std::wstring widened(const std::string& text) {
+    std::wstring out(text.size(), L'\0');
+    int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                   out.data(), static_cast<int>(out.size()));
+    out.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return 2;
-    std::string base = argv[2];
+    bool raw = false;
+    std::string held;
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; ++first) {
+        std::string option = argv[first];
+        if (option == "--raw") {
+            raw = true;
+        } else if (option == "--hold" && first + 1 < argc) {
+            held = argv[++first];
+        } else {
+            return 2;
+        }
+    }
+    if (argc - first != 2) return 2;
+    std::string base = argv[first + 1];
     set_attributes(read_all(base + ".attributes"));
-    std::string command_line = std::string(argv[1]) + " " + read_all(base + ".tail");
-    STARTUPINFOA startup = {};
+    std::wstring tail = widened(read_all(base + ".tail"));
+    std::wstring command_line =
+        L"\"" + widened(argv[first]) + L"\" " + (raw ? tail : quoted(tail));
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (!held.empty()) {
+        holder = CreateFileA(held.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+        if (holder == INVALID_HANDLE_VALUE) return 3;
+    }
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -65,7 +119,7 @@ int main(int argc, char** argv) {
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process = {};
     std::ofstream status(base + ".status", std::ios::binary);
-    if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process)) {
         status << "E" << GetLastError() << "\n";
         return 1;
@@ -73,6 +127,7 @@ int main(int argc, char** argv) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
     status << code << "\n";
     std::string listing;
     list_files("", listing);

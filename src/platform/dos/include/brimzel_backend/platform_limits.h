@@ -20,4 +20,7 @@ inline constexpr size_t command_tail_capacity = 127;
     return byte == '\\' || byte == '/';
 }
 
+// The tail is taken as single bytes, as DOS's own COMMAND.COM takes it.
+[[nodiscard]] constexpr bool is_lead_byte(unsigned char) { return false; }
+
 }  // namespace brimzel::limits
