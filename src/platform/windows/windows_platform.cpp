@@ -195,10 +195,12 @@ status windows_platform::find_entry(const wchar_t* name, entry& found) {
 }
 
 // A file on a disk, neither a directory nor a reparse point, and the very
-// entry asked for: the last part of its final path is that entry's long
-// name. Wine shows a Unix symbolic link as a plain file and opens what it
-// points to, whose final path names the target.
-status windows_platform::check_opened(void* handle, const wchar_t* expected_name) {
+// entry asked for: its final path is the final path of the name's folder
+// with the entry's long name after it. Wine shows a Unix symbolic link as a
+// plain file and opens what it points to, whose final path is the target's,
+// even where the target has the same name in another folder.
+status windows_platform::check_opened(void* handle, const wchar_t* name,
+                                      const wchar_t* expected_name) {
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
         (info.dwFileAttributes & not_a_plain_file) != 0) {
@@ -206,7 +208,33 @@ status windows_platform::check_opened(void* handle, const wchar_t* expected_name
     }
     DWORD size = GetFinalPathNameByHandleW(handle, path_, path_capacity, FILE_NAME_NORMALIZED);
     if (size == 0 || size >= path_capacity) return status::failed;
-    return ok_if(same_name(path_ + directory_part(path_), expected_name));
+    size_t file_directory = directory_part(path_);
+    if (!same_name(path_ + file_directory, expected_name)) return status::failed;
+    BRIMZEL_TRY(final_path_of_folder(name, folder_path_));
+    // The folder's final path ends in a separator only at a drive's root.
+    size_t folder_size = wide_size(folder_path_);
+    if (folder_size > 0 && folder_path_[folder_size - 1] == L'\\') --folder_size;
+    return ok_if(file_directory > 0 &&
+                 CompareStringOrdinal(path_, static_cast<int>(file_directory - 1), folder_path_,
+                                      static_cast<int>(folder_size), TRUE) == CSTR_EQUAL);
+}
+
+// The folder part of `name` with "." after it, so that a bare name is the
+// current folder and "C:" is the current folder of that drive, not the
+// drive itself.
+status windows_platform::final_path_of_folder(const wchar_t* name, wchar_t* out) {
+    size_t directory = directory_part(name);
+    if (directory + 2 > path_capacity) return status::failed;
+    for (size_t i = 0; i < directory; ++i) out[i] = name[i];
+    out[directory] = L'.';
+    out[directory + 1] = L'\0';
+    HANDLE folder = CreateFileW(out, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return status::failed;
+    DWORD size = GetFinalPathNameByHandleW(folder, out, path_capacity, FILE_NAME_NORMALIZED);
+    CloseHandle(folder);
+    return ok_if(size != 0 && size < path_capacity);
 }
 
 status windows_platform::measure_full_path(text_view name, size_t& length) {
@@ -231,7 +259,7 @@ status windows_platform::open_for_reading(text_view name, file_handle& file) {
                                 OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return status::failed;
-    if (check_opened(opened, found.long_name) != status::ok) {
+    if (check_opened(opened, name_, found.long_name) != status::ok) {
         CloseHandle(opened);
         return status::failed;
     }
@@ -276,7 +304,7 @@ status windows_platform::open_for_writing(text_view name, file_handle other, fil
     HANDLE opened = CreateFileW(name_, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return status::failed;
-    bool usable = check_opened(opened, expected_name) == status::ok &&
+    bool usable = check_opened(opened, name_, expected_name) == status::ok &&
                   (other.is_none() || !same_file(opened, handle_of(other))) &&
                   SetFilePointer(opened, 0, nullptr, FILE_BEGIN) == 0 && SetEndOfFile(opened) != 0;
     if (!usable) {
@@ -335,7 +363,7 @@ status windows_platform::delete_file(text_view name, deleted_file& deleted) {
     HANDLE opened = CreateFileW(name_, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return status::failed;
-    bool deletable = check_opened(opened, found.long_name) == status::ok;
+    bool deletable = check_opened(opened, name_, found.long_name) == status::ok;
     if (deletable) {
         deleted = {};
         size_t spelling_size = wide_size(found.long_name) * sizeof(wchar_t);

@@ -43,7 +43,9 @@ private:
 
     [[nodiscard]] status widen(text_view name, wchar_t* out);
     [[nodiscard]] status find_entry(const wchar_t* name, entry& found);
-    [[nodiscard]] status check_opened(void* handle, const wchar_t* expected_name);
+    [[nodiscard]] status check_opened(void* handle, const wchar_t* name,
+                                      const wchar_t* expected_name);
+    [[nodiscard]] status final_path_of_folder(const wchar_t* name, wchar_t* out);
 
     // The mutex that holds the current directory's temporary file, or none.
     void* claim_ = nullptr;
@@ -51,6 +53,7 @@ private:
     wchar_t name_[path_capacity] = {};
     wchar_t second_name_[path_capacity] = {};
     wchar_t path_[path_capacity] = {};
+    wchar_t folder_path_[path_capacity] = {};
     wchar_t wide_tail_[path_capacity] = {};
     uint8_t tail_[limits::command_tail_capacity] = {};
 };
