@@ -6,7 +6,12 @@
 // With --raw the tail follows the program's name as it stands, for the
 // tests of how a command line is split. With --hold, NAME is held open
 // (sharing reads, writes and deletes, as an editor or a virus scanner may)
-// while PROGRAM runs. Before the run it sets the attributes BASE.attributes
+// while PROGRAM runs. With --interrupt-at FILE SIZE the program runs in a
+// console of the launcher's own, and whenever FILE holds SIZE bytes or
+// more, Ctrl-C goes to that console, every millisecond until the program
+// ends; with --interrupt-below FILE SIZE, whenever FILE is missing or
+// holds fewer. The number sent goes to BASE.interrupts. Wine delivers Ctrl-C to a console's
+// processes, but not Ctrl-Break. Before the run it sets the attributes BASE.attributes
 // lists ("RHS NAME" a line); after it, it writes the exit code to
 // BASE.status and every file left in the current folder, with its
 // attributes, to BASE.listing.
@@ -82,11 +87,24 @@ std::wstring widened(const std::string& text) {
     return out;
 }
 
+// The launcher's own Ctrl-C; a handler rather than the ignoring of the key,
+// which its child would inherit.
+BOOL WINAPI keep_running(DWORD) { return TRUE; }
+
+bool holds_at_least(const std::string& name, unsigned long long size) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data)) return false;
+    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow) >= size;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool raw = false;
     std::string held;
+    std::string watched;
+    unsigned long long watched_size = 0;
+    bool below = false;
     int first = 1;
     for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; ++first) {
         std::string option = argv[first];
@@ -94,6 +112,11 @@ int main(int argc, char** argv) {
             raw = true;
         } else if (option == "--hold" && first + 1 < argc) {
             held = argv[++first];
+        } else if ((option == "--interrupt-at" || option == "--interrupt-below") &&
+                   first + 2 < argc) {
+            below = option == "--interrupt-below";
+            watched = argv[++first];
+            watched_size = std::stoull(argv[++first]);
         } else {
             return 2;
         }
@@ -117,6 +140,12 @@ int main(int argc, char** argv) {
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    if (!watched.empty()) {
+        // The standard handles stay the files they are; only the console
+        // is new.
+        FreeConsole();
+        if (!AllocConsole()) return 4;
+    }
     PROCESS_INFORMATION process = {};
     std::ofstream status(base + ".status", std::ios::binary);
     if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
@@ -124,7 +153,19 @@ int main(int argc, char** argv) {
         status << "E" << GetLastError() << "\n";
         return 1;
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
+    if (watched.empty()) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+    } else {
+        SetConsoleCtrlHandler(keep_running, TRUE);
+        unsigned long sent = 0;
+        while (WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT) {
+            if (holds_at_least(watched, watched_size) != below &&
+                GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+                ++sent;
+            }
+        }
+        std::ofstream(base + ".interrupts", std::ios::binary) << sent << "\n";
+    }
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);

@@ -4,7 +4,7 @@
 # names and fields: characters that the ANSI code page (1252 here) lacks;
 # quotes: command lines as a Windows user types them, through launcher.exe
 # --raw; held: a file another program holds open; japanese: code page 932,
-# from a ja_JP.UTF-8 locale made for the run. Each case runs in a fresh
+# from a ja_JP.UTF-8 locale made for the run; interrupts: Ctrl-C. Each case runs in a fresh
 # folder; arguments go to Wine as Linux arguments, which Wine hands on as
 # UTF-16.
 set -u
@@ -238,8 +238,38 @@ japanese() {
   expect_files data.txt
 }
 
+# Ctrl-C in a console of launcher.exe's own: it stops a run in its pass,
+# and is held off while the named file is deleted and copied back, so the
+# file is never left missing or half copied. Wine sends no Ctrl-Break.
+interrupts() {
+  local lines=1500000 size sent
+  new_case pass_is_stopped_by_ctrl_c
+  yes 'OLD1 AND SOME TEXT' | head -n $lines | sed 's/$/\r/' >"$work/run/data.txt"
+  cp "$work/run/data.txt" "$work/old"
+  size=$(stat -c %s "$work/old")
+  run_launcher --interrupt-at temp.tf_ 1 'data.txt old1 new2'
+  sent=$(tr -d '\r\n' <"$work/meta/case.interrupts" 2>/dev/null)
+  echo "$case: $sent Ctrl-C sent"
+  [ "${sent:-0}" -gt 0 ] || fail "no Ctrl-C was sent"
+  cmp -s "$work/old" "$work/run/data.txt" || fail "data.txt changed"
+  [ -f "$work/run/temp.tf_" ] && [ "$(stat -c %s "$work/run/temp.tf_")" -lt "$size" ] ||
+    fail "Ctrl-C did not stop the pass"
+
+  # Only once the named file is deleted, and while its copy grows.
+  new_case replacing_stage_holds_ctrl_c
+  cp "$work/old" "$work/run/data.txt"
+  run_launcher --interrupt-below data.txt "$size" 'data.txt old1 new2'
+  sent=$(tr -d '\r\n' <"$work/meta/case.interrupts" 2>/dev/null)
+  echo "$case: $sent Ctrl-C sent"
+  [ "${sent:-0}" -gt 0 ] || fail "no Ctrl-C was sent"
+  expect_run 0
+  yes 'NEW2 AND SOME TEXT' | head -n $lines | sed 's/$/\r/' | cmp -s - "$work/run/data.txt" ||
+    fail "data.txt is not the patched text: $(stat -c %s "$work/run/data.txt" 2>&1)"
+  expect_files data.txt
+}
+
 case $group in
-  names | fields | quotes | held | japanese) "$group" ;;
+  names | fields | quotes | held | japanese | interrupts) "$group" ;;
   *) echo "no group $group" >&2; exit 2 ;;
 esac
 [ "$failures" = 0 ] && echo "ok $group"
