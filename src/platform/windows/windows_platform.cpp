@@ -61,10 +61,10 @@ namespace {
     if (size == 0) return status::ok;
     bool utf8 = is_code_page_utf8();
     BOOL used_default = FALSE;
-    int converted = WideCharToMultiByte(
-        GetACP(), utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, text, static_cast<int>(size),
-        reinterpret_cast<char*>(out), static_cast<int>(capacity), nullptr,
-        utf8 ? nullptr : &used_default);
+    int converted =
+        WideCharToMultiByte(GetACP(), utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, text,
+                            static_cast<int>(size), reinterpret_cast<char*>(out),
+                            static_cast<int>(capacity), nullptr, utf8 ? nullptr : &used_default);
     if (converted <= 0 || used_default) return status::failed;
     written = static_cast<size_t>(converted);
     return status::ok;
@@ -142,8 +142,8 @@ BOOL WINAPI swallow_interrupt(DWORD event) {
 status windows_platform::read_command_tail(text_view& tail) {
     const wchar_t* command_line = GetCommandLineW();
     size_t wide_tail_size = 0;
-    BRIMZEL_TRY(join_arguments_of(command_line, wide_size(command_line), wide_tail_,
-                                  path_capacity, wide_tail_size));
+    BRIMZEL_TRY(join_arguments_of(command_line, wide_size(command_line), wide_tail_, path_capacity,
+                                  wide_tail_size));
     size_t size = 0;
     BRIMZEL_TRY(to_code_page(wide_tail_, wide_tail_size, tail_, sizeof tail_, size));
     learn_lead_bytes();
@@ -241,8 +241,8 @@ status windows_platform::measure_full_path(text_view name, size_t& length) {
     BRIMZEL_TRY(widen(name, name_));
     DWORD size = GetFullPathNameW(name_, path_capacity, path_, nullptr);
     if (size == 0 || size >= path_capacity) return status::failed;
-    int bytes =
-        WideCharToMultiByte(GetACP(), 0, path_, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
+    int bytes = WideCharToMultiByte(GetACP(), 0, path_, static_cast<int>(size), nullptr, 0,
+                                    nullptr, nullptr);
     if (bytes <= 0) return status::failed;
     length = static_cast<size_t>(bytes);
     return status::ok;
