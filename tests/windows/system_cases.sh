@@ -92,6 +92,21 @@ names() {
   expect_file файл.txt 'OLD1\r\n'
   expect_files файл.txt
 
+  # The short name (Wine makes one like ____~QPQ.TXT) patches the file of
+  # the long name and puts it back under that name.
+  new_case short_name_of_a_cyrillic_name
+  put файл.txt 'OLD1\r\n'
+  local short
+  short=$(cd "$work/run" && wine cmd /c dir /x 2>/dev/null | tr -d '\r' | awk '/ [^ ]*~[^ ]* / { print $(NF - 1) }')
+  if [ -z "$short" ]; then
+    fail "Wine's dir /x gave no short name"
+  else
+    run "$short" old1 new2
+    expect_run 0
+    expect_file файл.txt 'NEW2\r\n'
+    expect_files файл.txt
+  fi
+
   new_case letter_of_the_code_page
   put é.txt 'OLD1\r\n'
   put e.txt 'OLD1\r\n'
