@@ -71,8 +71,9 @@ public:
 
     // An existing file, for reading only. Refused: a name that resolves to no
     // entry or, where letters are compared without case, to more than one;
-    // a directory; and anything that is not a file on a disk (a device such
-    // as CON or NUL, a pipe, a FIFO), which would block the run or never end.
+    // a directory; a link or junction on Windows; and anything that is not a
+    // file on a disk (a device such as CON or NUL, a pipe, a FIFO), which
+    // would block the run or never end.
     [[nodiscard]] virtual status open_for_reading(text_view name, file_handle& file) = 0;
 
     // Waits until no other run holds the current directory's temporary file,
@@ -85,9 +86,10 @@ public:
     // Creates `name`, or opens it and empties it. Refused, with the file left
     // as it was: the file `other` is open on (by any of its names; no_file
     // names none), a read-only file (not every system refuses to write to
-    // one), a directory, a symbolic link on POSIX, and anything that is not a
-    // file on a disk. A backend whose file system may lose a new entry
-    // (POSIX) puts the entry on stable storage before it returns.
+    // one), a hidden or system one on Windows, a directory, a symbolic link
+    // (and on Windows a junction), and anything that is not a file on a
+    // disk. A backend whose file system may lose a new entry (POSIX) puts the
+    // entry on stable storage before it returns.
     [[nodiscard]] virtual status open_for_writing(text_view name, file_handle other,
                                                   file_handle& file) = 0;
 
@@ -111,9 +113,11 @@ public:
 
     // Deletes a normal file. Refused: none found, a hidden or system file
     // (found only by a search for them, as DOS finds files), a read-only
-    // file, a directory, and a symbolic link or anything else that is not a
-    // regular file. What the file was goes into `deleted`, for the copy to
-    // the same name that follows.
+    // file, a directory, a symbolic link or anything else that is not a
+    // regular file, and on Windows a file that another program holds open,
+    // which Windows would delete only once that program let go of it. What
+    // the file was goes into `deleted`, for the copy to the same name that
+    // follows.
     [[nodiscard]] virtual status delete_file(text_view name, deleted_file& deleted) = 0;
 
     // The size of an existing regular file; anything else is refused.
