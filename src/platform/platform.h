@@ -62,7 +62,9 @@ struct copy_command {
 
 class platform {
 public:
-    // The raw command tail. Fails only where a backend cannot hold it whole.
+    // The raw command tail. Fails only where a backend cannot hold it whole,
+    // on Windows also where the ANSI code page cannot hold one of its
+    // characters.
     [[nodiscard]] virtual status read_command_tail(text_view& tail) = 0;
 
     // The length of `name`'s full path: current drive and directory joined
