@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs one case of the end-to-end table against brimzel.exe under Wine:
 #   run_case.sh BRIMZEL.EXE LAUNCHER.EXE TABLE CASE
-# As on POSIX, in a fresh /tmp/bz.XXXXXX folder; launcher.exe hands over the
-# tail byte for byte, sets and reads back the DOS attributes. Names are
+# As on POSIX, in a fresh /tmp/bz.XXXXXX folder and with the tail as one
+# argument: launcher.exe quotes it so that the program's splitting gives it
+# back byte for byte, and sets and reads back the DOS attributes. Names are
 # compared without case, as Windows compares them; Wine's own lines on
 # standard error are not compared.
 set -u
