@@ -30,16 +30,20 @@ inline constexpr file_handle no_file{};
 // command interpreter makes the copy as it always does.
 struct deleted_file {
     // Room for the longest last part of a name that any backend's directory
-    // entry holds (Windows's 259 bytes), and a terminator.
-    static constexpr size_t spelling_capacity = 260;
+    // entry holds (Windows's 259 UTF-16 units, two bytes each), and a
+    // terminator.
+    static constexpr size_t spelling_capacity = 520;
 
     bool recorded = false;  // filled by a delete
     // The entry's own spelling of the last part of the name, which may
     // differ from the name asked for in letter case, or be the long form of
-    // a short name. Windows fills it; POSIX keeps one spelling for each name
-    // for the whole run, so its copy is made under that spelling anyway.
+    // a short name. Windows fills it, in UTF-16; POSIX keeps one spelling for
+    // each name for the whole run, so its copy is made under that spelling
+    // anyway.
     uint8_t spelling[spelling_capacity] = {};
     size_t spelling_size = 0;
+    // Windows: the file's attributes, which its copy takes.
+    uint32_t attributes = 0;
     // POSIX: the permission bits (with set-user-ID, set-group-ID and
     // sticky), the owner and the group.
     uint32_t permissions = 0;
@@ -58,7 +62,9 @@ struct copy_command {
 
 class platform {
 public:
-    // The raw command tail. Fails only where a backend cannot hold it whole.
+    // The raw command tail. Fails only where a backend cannot hold it whole,
+    // on Windows also where the ANSI code page cannot hold one of its
+    // characters.
     [[nodiscard]] virtual status read_command_tail(text_view& tail) = 0;
 
     // The length of `name`'s full path: current drive and directory joined
@@ -67,8 +73,9 @@ public:
 
     // An existing file, for reading only. Refused: a name that resolves to no
     // entry or, where letters are compared without case, to more than one;
-    // a directory; and anything that is not a file on a disk (a device such
-    // as CON or NUL, a pipe, a FIFO), which would block the run or never end.
+    // a directory; a link or junction on Windows; and anything that is not a
+    // file on a disk (a device such as CON or NUL, a pipe, a FIFO), which
+    // would block the run or never end.
     [[nodiscard]] virtual status open_for_reading(text_view name, file_handle& file) = 0;
 
     // Waits until no other run holds the current directory's temporary file,
@@ -81,9 +88,10 @@ public:
     // Creates `name`, or opens it and empties it. Refused, with the file left
     // as it was: the file `other` is open on (by any of its names; no_file
     // names none), a read-only file (not every system refuses to write to
-    // one), a directory, a symbolic link on POSIX, and anything that is not a
-    // file on a disk. A backend whose file system may lose a new entry
-    // (POSIX) puts the entry on stable storage before it returns.
+    // one), a hidden or system one on Windows, a directory, a symbolic link
+    // (and on Windows a junction), and anything that is not a file on a
+    // disk. A backend whose file system may lose a new entry (POSIX) puts the
+    // entry on stable storage before it returns.
     [[nodiscard]] virtual status open_for_writing(text_view name, file_handle other,
                                                   file_handle& file) = 0;
 
@@ -107,9 +115,11 @@ public:
 
     // Deletes a normal file. Refused: none found, a hidden or system file
     // (found only by a search for them, as DOS finds files), a read-only
-    // file, a directory, and a symbolic link or anything else that is not a
-    // regular file. What the file was goes into `deleted`, for the copy to
-    // the same name that follows.
+    // file, a directory, a symbolic link or anything else that is not a
+    // regular file, and on Windows a file that another program holds open,
+    // which Windows would delete only once that program let go of it. What
+    // the file was goes into `deleted`, for the copy to the same name that
+    // follows.
     [[nodiscard]] virtual status delete_file(text_view name, deleted_file& deleted) = 0;
 
     // The size of an existing regular file; anything else is refused.

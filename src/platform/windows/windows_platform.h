@@ -1,11 +1,15 @@
 // The platform's services through Win32. Names are the file system's own
-// business here: it compares them without case, as DOS does.
+// business here: it compares them without case, as DOS does. Every name
+// reaches it in UTF-16, converted back from the ANSI code page that the
+// command line was converted to without any stand-in character.
 #pragma once
 
+#include "../../backend_limits.h"
 #include "../platform.h"
 
 namespace brimzel::windows {
 
+// UTF-16 units in the longest path Win32 takes, its terminator included.
 inline constexpr size_t path_capacity = 32768;
 
 class windows_platform final : public platform {
@@ -30,8 +34,28 @@ public:
     void release_interrupts() override;
 
 private:
+    // What a directory holds under one name, found as DOS finds it.
+    struct entry {
+        bool found = false;
+        uint32_t attributes = 0;
+        wchar_t long_name[260] = {};
+    };
+
+    [[nodiscard]] status widen(text_view name, wchar_t* out);
+    [[nodiscard]] status find_entry(const wchar_t* name, entry& found);
+    [[nodiscard]] status check_opened(void* handle, const wchar_t* name,
+                                      const wchar_t* expected_name);
+    [[nodiscard]] status final_path_of_folder(const wchar_t* name, wchar_t* out);
+
     // The mutex that holds the current directory's temporary file, or none.
     void* claim_ = nullptr;
+    // The names of the operation in progress, and the paths it asks about.
+    wchar_t name_[path_capacity] = {};
+    wchar_t second_name_[path_capacity] = {};
+    wchar_t path_[path_capacity] = {};
+    wchar_t folder_path_[path_capacity] = {};
+    wchar_t wide_tail_[path_capacity] = {};
+    uint8_t tail_[limits::command_tail_capacity] = {};
 };
 
 }  // namespace brimzel::windows
