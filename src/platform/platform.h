@@ -9,6 +9,7 @@
 
 #include "../status.h"
 #include "../text.h"
+#include "brimzel_backend/deleted_file.h"
 
 namespace brimzel {
 
@@ -26,27 +27,10 @@ inline constexpr file_handle no_file{};
 
 // What delete_file learns of the file it deletes, for the copy that puts a
 // file back under that name: the run driver carries it from the one call to
-// the other, and no backend keeps any of it. DOS fills none of it, since its
-// command interpreter makes the copy as it always does.
-struct deleted_file {
-    // Room for the longest last part of a name that any backend's directory
-    // entry holds (Windows's 259 bytes), and a terminator.
-    static constexpr size_t spelling_capacity = 260;
-
-    bool recorded = false;  // filled by a delete
-    // The entry's own spelling of the last part of the name, which may
-    // differ from the name asked for in letter case, or be the long form of
-    // a short name. Windows fills it; POSIX keeps one spelling for each name
-    // for the whole run, so its copy is made under that spelling anyway.
-    uint8_t spelling[spelling_capacity] = {};
-    size_t spelling_size = 0;
-    // POSIX: the permission bits (with set-user-ID, set-group-ID and
-    // sticky), the owner and the group.
-    uint32_t permissions = 0;
-    uint32_t owner = 0;
-    uint32_t group = 0;
-};
-
+// the other, and no backend keeps any of it. Each backend defines its own
+// record in its include folder (what its copy needs: the entry's spelling
+// on Windows, the permissions, owner, group and extended attributes on
+// POSIX, nothing on DOS); the shared logic only holds it and hands it on.
 // The copy command the run driver builds, with its two names picked out so
 // that a backend without a command interpreter can carry it out itself.
 struct copy_command {
@@ -71,12 +55,22 @@ public:
     // as CON or NUL, a pipe, a FIFO), which would block the run or never end.
     [[nodiscard]] virtual status open_for_reading(text_view name, file_handle& file) = 0;
 
-    // Waits until no other run holds the current directory's temporary file,
-    // then holds it for this run until release_temporary_file() or the end of
-    // the process, however it ends; nothing is left behind either way. Fails,
-    // with nothing changed, only when the claim cannot be made at all.
-    [[nodiscard]] virtual status claim_temporary_file() = 0;
+    // Waits until no other run holds the current directory's temporary file
+    // or the file `name` (however each run spells it, from whatever current
+    // directory), then holds both for this run until
+    // release_temporary_file() or the end of the process, however it ends;
+    // nothing is left behind either way. Where the file system has no lock
+    // to give, the run goes on without one. Fails, with nothing changed, only
+    // when waiting itself fails.
+    [[nodiscard]] virtual status claim_temporary_file(text_view name) = 0;
     virtual void release_temporary_file() = 0;
+
+    // Makes the existing file `name` read-only, or writable again, and
+    // leaves the rest of what it is as it was. A read-only "temp.tf_" is
+    // refused by open_for_writing and by delete_file, so while it holds the
+    // only whole copy of a text no run can empty it. Refused: a name that
+    // resolves to no file.
+    [[nodiscard]] virtual status set_read_only(text_view name, bool read_only) = 0;
 
     // Creates `name`, or opens it and empties it. Refused, with the file left
     // as it was: the file `other` is open on (by any of its names; no_file

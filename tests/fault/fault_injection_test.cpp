@@ -111,7 +111,7 @@ TEST(fault_injection, every_failing_operation_leaves_the_text_whole) {
     EXPECT_EQ(failed, (std::set<std::string>{
                           "read_command_tail", "claim_temporary_file", "measure_full_path",
                           "open_for_reading", "open_for_writing", "read", "write", "commit",
-                          "close", "find_command_interpreter", "delete_file",
+                          "close", "find_command_interpreter", "set_read_only", "delete_file",
                           "run_copy_command", "measure_file", "commit_file"}));
     std::printf("a whole run makes %zu operations; each failed once in turn\n", operation - 1);
 }

@@ -3,11 +3,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "../asciz.h"
+#include "file_attributes.h"
 #include "name_resolution.h"
 #include "path_text.h"
 #include "posix_io.h"
@@ -34,15 +34,18 @@ namespace {
 // A directory is named by the part of `path` before its last separator.
 [[nodiscard]] status commit_directory_of(const char* path) {
     char directory[path_capacity];
-    const char* slash = strrchr(path, '/');
-    if (slash == nullptr) {
-        strcpy(directory, ".");
-    } else {
-        size_t size = slash == path ? 1 : static_cast<size_t>(slash - path);
-        memcpy(directory, path, size);
-        directory[size] = '\0';
-    }
+    directory_of(path, directory, sizeof directory);
     return sync_path(directory, O_RDONLY | O_DIRECTORY);
+}
+
+// Whether the directory of `path` can be opened, as commit_directory_of
+// must open it once the file has been copied back there.
+[[nodiscard]] status can_commit_directory_of(const char* path) {
+    char directory[path_capacity];
+    directory_of(path, directory, sizeof directory);
+    int file = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (file < 0) return status::failed;
+    return close_file(file);
 }
 
 [[nodiscard]] bool is_read_only(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
@@ -51,15 +54,13 @@ namespace {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The copy of a deleted file comes back with its permission bits, and with
-// its owner and group where the process may set them.
+// The copy of a deleted file comes back with what its record holds.
 [[nodiscard]] status create_copy(const char* destination, const deleted_file& deleted, int& file) {
     file = open(destination, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                 deleted.recorded ? deleted.permissions & 0777 : 0666);
     if (file < 0) return status::failed;
     if (!deleted.recorded) return status::ok;
-    (void)fchown(file, deleted.owner, deleted.group);
-    return ok_if(fchmod(file, deleted.permissions) == 0);
+    return restore_attributes(file, deleted);
 }
 
 // The kernel copies without the bytes coming up to the program where it can
@@ -137,28 +138,27 @@ status posix_platform::open_for_reading(text_view name, file_handle& file) {
     return status::ok;
 }
 
-// A lock on the directory itself: the kernel drops it with the last
+// Locks on the directories themselves: the kernel drops them with the last
 // descriptor, so a run that is killed lets the next one go on, and no file
 // of the program's appears in the user's directory.
-status posix_platform::claim_temporary_file() {
-    int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0) return status::failed;
-    int locked;
-    do {
-        locked = flock(directory, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        ::close(directory);
-        return status::failed;
-    }
-    claimed_directory_ = directory;
-    return status::ok;
+status posix_platform::claim_temporary_file(text_view name) {
+    const char* path = nullptr;
+    bool resolved = resolve(name, path) == status::ok;
+    return take_run_claim(resolved ? path : nullptr, claim_);
 }
 
-void posix_platform::release_temporary_file() {
-    if (claimed_directory_ < 0) return;
-    ::close(claimed_directory_);
-    claimed_directory_ = -1;
+void posix_platform::release_temporary_file() { drop_run_claim(claim_); }
+
+// Read-only is every write bit cleared, so that no user's run may write it;
+// writable again is the owner's bit back.
+status posix_platform::set_read_only(text_view name, bool read_only) {
+    const char* path = nullptr;
+    BRIMZEL_TRY(resolve(name, path));
+    struct stat info;
+    if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode)) return status::failed;
+    mode_t mode = info.st_mode & 07777;
+    mode_t wanted = read_only ? mode & ~mode_t{0222} : mode | S_IWUSR;
+    return ok_if(wanted == mode || chmod(path, wanted) == 0);
 }
 
 // Emptied only once it is known to be a writable regular file other than
@@ -212,6 +212,9 @@ status posix_platform::close(file_handle file) {
     return written == status::ok ? closed : written;
 }
 
+// What the copy back will need is found out first: a directory that cannot
+// be opened to put the copy's entry on stable storage, or attributes that
+// cannot be kept, and the file is not deleted.
 status posix_platform::delete_file(text_view name, deleted_file& deleted) {
     const char* path = nullptr;
     BRIMZEL_TRY(resolve(name, path));
@@ -223,6 +226,8 @@ status posix_platform::delete_file(text_view name, deleted_file& deleted) {
     deleted.permissions = info.st_mode & 07777;
     deleted.owner = info.st_uid;
     deleted.group = info.st_gid;
+    BRIMZEL_TRY(record_attributes(path, deleted));
+    BRIMZEL_TRY(can_commit_directory_of(path));
     deleted.recorded = true;
     return ok_if(unlink(path) == 0);
 }

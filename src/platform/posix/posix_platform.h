@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include "../platform.h"
+#include "run_claim.h"
 #include "write_behind.h"
 
 namespace brimzel::posix {
@@ -19,8 +20,9 @@ public:
     status read_command_tail(text_view& tail) override;
     status measure_full_path(text_view name, size_t& length) override;
     status open_for_reading(text_view name, file_handle& file) override;
-    status claim_temporary_file() override;
+    status claim_temporary_file(text_view name) override;
     void release_temporary_file() override;
+    status set_read_only(text_view name, bool read_only) override;
     status open_for_writing(text_view name, file_handle other, file_handle& file) override;
     status read(file_handle file, byte_span into, size_t& count) override;
     status write(file_handle file, text_view bytes) override;
@@ -53,7 +55,7 @@ private:
     uint8_t tail_[max_text_size];
     resolved_name resolved_[remembered_names];
     size_t next_slot_ = 0;
-    int claimed_directory_ = -1;
+    run_claim claim_;
     struct sigaction interrupt_setting_ = {};
     bool interrupts_held_ = false;
     uint8_t copy_buffer_[64 * 1024];

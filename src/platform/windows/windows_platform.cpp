@@ -57,8 +57,8 @@ namespace {
 // The directory's identity, its volume and file index, rather than its
 // path: short names, other drive letters and shares of the same directory
 // all come to the same name.
-[[nodiscard]] status name_claim_of_current_directory(char (&name)[48]) {
-    HANDLE directory = CreateFileA(".", FILE_READ_ATTRIBUTES,
+[[nodiscard]] status name_claim_of_directory(const char* path, char (&name)[48]) {
+    HANDLE directory = CreateFileA(path, FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (directory == INVALID_HANDLE_VALUE) return status::failed;
@@ -75,6 +75,47 @@ namespace {
     out = put_hex(out, info.nFileIndexLow);
     *out = '\0';
     return status::ok;
+}
+
+// A named mutex: Windows lets go of it when the process ends, however it
+// ends, and a wait on one whose holder died goes through.
+[[nodiscard]] status take_mutex(const char* name, void*& held) {
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+    if (mutex == nullptr) return status::failed;
+    DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return status::failed;
+    }
+    held = mutex;
+    return status::ok;
+}
+
+void drop_mutex(void*& held) {
+    if (held == nullptr) return;
+    ReleaseMutex(held);
+    CloseHandle(held);
+    held = nullptr;
+}
+
+// The claim name of the directory that holds `name` ("DIR\." or "C:."),
+// into `claim`; false when it cannot be had.
+[[nodiscard]] bool name_claim_of_directory_of(const char* name, char (&claim)[48]) {
+    char directory[path_capacity];
+    size_t size = directory_part(name);
+    if (size + 2 > sizeof directory) return false;
+    for (size_t i = 0; i < size; ++i) directory[i] = name[i];
+    directory[size] = '.';
+    directory[size + 1] = '\0';
+    return name_claim_of_directory(directory, claim) == status::ok;
+}
+
+[[nodiscard]] int compare_asciz(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
 }
 
 char name_buffer[path_capacity];
@@ -111,27 +152,36 @@ status windows_platform::open_for_reading(text_view name, file_handle& file) {
     return status::ok;
 }
 
-// A named mutex: Windows lets go of it when the process ends, however it
-// ends, and a wait on one whose holder died goes through.
-status windows_platform::claim_temporary_file() {
-    char name[48];
-    BRIMZEL_TRY(name_claim_of_current_directory(name));
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
-    if (mutex == nullptr) return status::failed;
-    DWORD waited = WaitForSingleObject(mutex, INFINITE);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-        CloseHandle(mutex);
-        return status::failed;
-    }
-    claim_ = mutex;
-    return status::ok;
+// One mutex for the current directory, which holds "temp.tf_", and one for
+// the named file's directory when that is another, taken in the order of
+// their names (their identities), so that two runs never wait for each
+// other.
+status windows_platform::claim_temporary_file(text_view name) {
+    char current[48];
+    char named[48];
+    BRIMZEL_TRY(name_claim_of_directory(".", current));
+    bool has_named = to_asciz(name, second_name_buffer) == status::ok &&
+                     name_claim_of_directory_of(second_name_buffer, named);
+    int order = has_named ? compare_asciz(current, named) : 0;
+    const char* first = order > 0 ? named : current;
+    BRIMZEL_TRY(take_mutex(first, claim_));
+    if (order == 0) return status::ok;
+    return take_mutex(order > 0 ? current : named, second_claim_);
 }
 
 void windows_platform::release_temporary_file() {
-    if (claim_ == nullptr) return;
-    ReleaseMutex(claim_);
-    CloseHandle(claim_);
-    claim_ = nullptr;
+    drop_mutex(second_claim_);
+    drop_mutex(claim_);
+}
+
+// Only the read-only attribute changes; the others stay as they were.
+status windows_platform::set_read_only(text_view name, bool read_only) {
+    BRIMZEL_TRY(to_asciz(name, name_buffer));
+    DWORD attributes = GetFileAttributesA(name_buffer);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return status::failed;
+    DWORD wanted = read_only ? attributes | FILE_ATTRIBUTE_READONLY
+                             : attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+    return ok_if(wanted == attributes || SetFileAttributesA(name_buffer, wanted) != 0);
 }
 
 // Emptied only once it is known to be a writable disk file other than
