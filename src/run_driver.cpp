@@ -34,8 +34,10 @@ constinit run_state state;
 // read-only from before the named file is deleted: a run cut short in
 // between leaves it so, and every later run, waiting or new, refuses to
 // open it for writing and changes nothing until the user has put the text
-// back. Some copies take the source's read-only state with them; the named
-// file had none, or its delete would have been refused.
+// back. Some copies take the source's read-only state with them, which
+// keeps a copy cut short from being deleted by the next run as the named
+// file; once it is committed it loses that state, which the named file did
+// not have (its delete would have been refused).
 [[nodiscard]] status put_copy_in_place(platform& system, const copy_command& command,
                                        deleted_file& deleted) {
     BRIMZEL_TRY(system.set_read_only(command.source, true));
@@ -46,8 +48,8 @@ constinit run_state state;
     }
     BRIMZEL_TRY(system.run_copy_command(command, deleted));
     BRIMZEL_TRY(verify_copy(system, command));
-    BRIMZEL_TRY(system.set_read_only(command.destination, false));
     BRIMZEL_TRY(system.commit_file(command.destination));
+    BRIMZEL_TRY(system.set_read_only(command.destination, false));
     BRIMZEL_TRY(system.set_read_only(command.source, false));
     // The named file's record has served its copy.
     return system.delete_file(command.source, deleted);

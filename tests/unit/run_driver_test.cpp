@@ -37,8 +37,8 @@ TEST(run_patcher, replaces_the_named_file_and_prints_nothing) {
               (std::vector<std::string>{"claim temp.tf_ and DATA.TXT", "close DATA.TXT",
                                         "commit temp.tf_", "close temp.tf_", "hold interrupts",
                                         "read-only temp.tf_", "delete DATA.TXT",
-                                        "copy temp.tf_ DATA.TXT >nul", "writable DATA.TXT",
-                                        "commit DATA.TXT", "writable temp.tf_",
+                                        "copy temp.tf_ DATA.TXT >nul", "commit DATA.TXT",
+                                        "writable DATA.TXT", "writable temp.tf_",
                                         "delete temp.tf_", "release interrupts",
                                         "release temp.tf_"}));
     EXPECT_FALSE(system.files["DATA.TXT"].read_only);

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,13 +55,41 @@ namespace {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The copy of a deleted file comes back with what its record holds.
-[[nodiscard]] status create_copy(const char* destination, const deleted_file& deleted, int& file) {
-    file = open(destination, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                deleted.recorded ? deleted.permissions & 0777 : 0666);
-    if (file < 0) return status::failed;
+// The copy is made without a name in the destination's directory where the
+// file system allows it (O_TMPFILE), and named only once every byte is in
+// it, so that no run, from whatever directory, ever finds a part of a text
+// under the name. Elsewhere it is created under its name at once, and
+// read-only until every byte is in it, so that a run that finds a part of
+// it cannot delete it as the named file.
+[[nodiscard]] status create_copy(const char* destination, const deleted_file& deleted, int& file,
+                                 bool& unnamed) {
+    char directory[path_capacity];
+    directory_of(destination, directory, sizeof directory);
+    mode_t mode = deleted.recorded ? deleted.permissions & 0555 : 0666;
+    file = open(directory, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    unnamed = file >= 0;
+    if (!unnamed) {
+        file = open(destination, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                    mode);
+    }
+    return ok_if(file >= 0);
+}
+
+// The finished copy gets what the deleted file's record holds.
+[[nodiscard]] status finish_copy(int file, const deleted_file& deleted) {
     if (!deleted.recorded) return status::ok;
     return restore_attributes(file, deleted);
+}
+
+// Links the finished unnamed copy under `destination`, only where nothing
+// is: by its descriptor where the process may (CAP_DAC_READ_SEARCH), else
+// through its entry in /proc.
+[[nodiscard]] status name_copy(int file, const char* destination) {
+    if (linkat(file, "", AT_FDCWD, destination, AT_EMPTY_PATH) == 0) return status::ok;
+    if (errno == EEXIST) return status::failed;
+    char link[48];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", file);
+    return ok_if(linkat(AT_FDCWD, link, AT_FDCWD, destination, AT_SYMLINK_FOLLOW) == 0);
 }
 
 // The kernel copies without the bytes coming up to the program where it can
@@ -258,7 +287,8 @@ status posix_platform::copy_file(const char* source, const char* destination,
     int from = open(source, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (from < 0) return status::failed;
     int to = -1;
-    status copied = create_copy(destination, deleted, to);
+    bool unnamed = false;
+    status copied = create_copy(destination, deleted, to, unnamed);
     bool in_kernel = true;
     writeback_steps writeback;
     while (copied == status::ok) {
@@ -267,6 +297,8 @@ status posix_platform::copy_file(const char* source, const char* destination,
         if (count == 0) break;
         writeback.wrote(to, count);
     }
+    if (copied == status::ok) copied = finish_copy(to, deleted);
+    if (copied == status::ok && unnamed) copied = name_copy(to, destination);
     if (to >= 0 && close_file(to) != status::ok) copied = status::failed;
     ::close(from);
     return copied;
