@@ -43,17 +43,25 @@ is_one_of() {  # is_one_of FILE CANDIDATE...
 run_a() { (cd a && exec "$binary" ../shared/F.TXT aaa xxx >/dev/null 2>&1); }
 run_b() { (cd "${1:-b}" && exec "$binary" ../shared/F.TXT bbb yyy >/dev/null 2>&1); }
 # Run A under strace, stopped by SIGSTOP at the Nth call of CALL; sets
-# `tracer` and, once the program is stopped there, `program` (else empty).
+# `tracer` and, once strace has seen the program stop there, `program`
+# (else empty). A traced program's state shows every stop of the trace, so
+# strace's own account says when the stop is the injected one. Run A gets a
+# process group of its own (set -m), so that the stop and the signals the
+# kernel sends a group with a stopped member (SIGHUP, when the group has no
+# parent in its session, as under CTest) stay with it.
 start_stopped_a() {  # start_stopped_a CALL N
-  (cd a && exec strace -f -o /dev/null -e trace="$1" -e inject="$1:signal=STOP:when=$2" \
+  rm -f trace.a
+  set -m
+  (cd a && exec strace -f -o ../trace.a -e trace="$1" -e inject="$1:signal=STOP:when=$2" \
     "$binary" ../shared/F.TXT aaa xxx >/dev/null 2>&1) &
   tracer=$!
+  set +m
   program=""
-  local child="" state=""
-  for _ in $(seq 1 500); do
-    child=$(pgrep -P "$tracer" | head -1)
-    [ -n "$child" ] && state=$(ps -o stat= -p "$child" 2>/dev/null)
-    case $state in T* | t*) program=$child; return ;; esac
+  for _ in $(seq 1 1000); do
+    if grep -q -e "stopped by SIGSTOP" trace.a 2>/dev/null; then
+      program=$(pgrep -P "$tracer" | head -1)
+      return
+    fi
     kill -0 "$tracer" 2>/dev/null || return
     sleep 0.01
   done

@@ -55,8 +55,8 @@ struct attribute {
     size_t room = deleted.attributes_capacity - deleted.attributes_size;
     if (name_size + size_field > room) return false;
     uint8_t* out = deleted.attributes + deleted.attributes_size;
-    ssize_t size = lgetxattr(path, name, out + name_size + size_field,
-                             room - name_size - size_field);
+    ssize_t size =
+        lgetxattr(path, name, out + name_size + size_field, room - name_size - size_field);
     if (size < 0) return errno == ENODATA;  // gone since it was listed
     memcpy(out, name, name_size);
     uint32_t value_size = static_cast<uint32_t>(size);

@@ -110,6 +110,16 @@ void drop_mutex(void*& held) {
     return name_claim_of_directory(directory, claim) == status::ok;
 }
 
+// CopyFile gives the copy the source's attributes, and the source is
+// read-only while the copy is made; the copy must be writable to be
+// flushed, and the file it replaces was.
+[[nodiscard]] status clear_read_only(const char* name) {
+    DWORD attributes = GetFileAttributesA(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return status::failed;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return status::ok;
+    return ok_if(SetFileAttributesA(name, attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) != 0);
+}
+
 [[nodiscard]] int compare_asciz(const char* a, const char* b) {
     while (*a != '\0' && *a == *b) {
         ++a;
@@ -289,7 +299,8 @@ status windows_platform::run_copy_command(const copy_command& command,
                              second_name_buffer + directory,
                              sizeof second_name_buffer - directory));
     }
-    return ok_if(CopyFileA(name_buffer, second_name_buffer, TRUE) != 0);
+    if (CopyFileA(name_buffer, second_name_buffer, TRUE) == 0) return status::failed;
+    return clear_read_only(second_name_buffer);
 }
 
 void windows_platform::write_console(text_view bytes) {
