@@ -1,7 +1,25 @@
 // The one interface between the program's logic and an operating system.
-// Each backend translates these operations and decides nothing; what the
-// program makes of a result is decided above this line. Every operation that
-// can fail returns status::failed and nothing else: no reason travels.
+// The logic decides what a run does and what each result means; a backend
+// carries out each operation with its system's calls and says only whether
+// it worked: status::failed, and no reason. Within each operation's
+// contract below, a backend decides for itself:
+//   - how a name finds its file: DOS resolves it as DOS does; POSIX matches
+//     each component with the one entry equal to it when letters are
+//     compared without case, and keeps that spelling for the whole run;
+//     Windows leaves it to its file system, and puts the copy back under
+//     the spelling the deleted entry had;
+//   - the copy command's form: DOS has its command interpreter run the
+//     command as built (DOS 2's without the redirection, which it cannot
+//     take); POSIX and Windows carry the copy out themselves, so that no
+//     shell reads a name;
+//   - the claim: a lock on each directory on POSIX (a record lock on
+//     "temp.tf_" where only files open for writing lock, none where nothing
+//     locks), a named mutex for each directory on Windows, and nothing on
+//     DOS, which runs one program at a time;
+//   - what deleted_file records: each backend's own, in its include folder.
+// A run names two files, `file_name` and "temp.tf_", each always by the
+// same bytes: a backend that keeps something for each name (POSIX keeps its
+// spelling) holds two, and refuses a third name rather than forget one.
 #pragma once
 
 #include <stddef.h>

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backend_limits.h"
+#include "platform/asciz.h"
 #include "failing_platform.h"
 #include "platform/posix/posix_platform.h"
 #include "run_driver.h"
@@ -143,8 +144,32 @@ TEST(posix_platform, keeps_the_empty_handle_apart_from_descriptor_0) {
     EXPECT_FALSE(input.is_none());
     EXPECT_EQ(same, status::failed);
     EXPECT_EQ(read_file("data.txt"), "OLD1\r\n");
-    ASSERT_EQ(system->open_for_writing(literal("temp.tf_"), no_file, output), status::ok);
-    EXPECT_EQ(system->close(output), status::ok);
+    // The run's two names are taken: a platform of its own for a third.
+    auto next = std::make_unique<posix::posix_platform>(1, arguments);
+    ASSERT_EQ(next->open_for_writing(literal("temp.tf_"), no_file, output), status::ok);
+    EXPECT_EQ(next->close(output), status::ok);
+}
+
+// Each of a run's two names keeps the spelling found for it first, however
+// many other names are asked for after it: they are refused, and none
+// pushes a kept one out. Found again, DATA.TXT would now match two entries.
+TEST(posix_platform, keeps_each_names_spelling_for_the_whole_run) {
+    scratch_directory directory;
+    write_file("data.txt", "OLD1\r\n");
+    write_file("temp.tf_", "");
+    const char* arguments[] = {"brimzel"};
+    auto system = std::make_unique<posix::posix_platform>(1, arguments);
+    uint64_t size = 0;
+    ASSERT_EQ(system->measure_file(literal("DATA.TXT"), size), status::ok);
+    ASSERT_EQ(system->measure_file(literal("temp.tf_"), size), status::ok);
+    write_file("Data.txt", "XX");
+    for (const char* other : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"}) {
+        write_file(other, "");
+        EXPECT_EQ(system->measure_file(view_of_asciz(other), size), status::failed) << other;
+    }
+    ASSERT_EQ(system->measure_file(literal("DATA.TXT"), size), status::ok);
+    EXPECT_EQ(size, 6u) << "DATA.TXT lost the spelling data.txt";
+    EXPECT_EQ(posix::posix_platform::names_of_a_run, 2u);
 }
 
 TEST(interrupt_key, cannot_stop_the_replacing_stage) {

@@ -121,6 +121,8 @@ namespace {
 posix_platform::posix_platform(int argument_count, const char* const* arguments)
     : argument_count_(argument_count), arguments_(arguments) {}
 
+// Each name keeps the spelling found for it first; a name beyond the ones
+// a run gives is refused, so that no kept spelling is ever forgotten.
 status posix_platform::resolve(text_view name, const char*& path) {
     for (resolved_name& slot : resolved_) {
         if (slot.used && equal({slot.name, slot.name_size}, name)) {
@@ -128,14 +130,13 @@ status posix_platform::resolve(text_view name, const char*& path) {
             return status::ok;
         }
     }
-    if (name.size > path_capacity) return status::failed;
-    resolved_name& slot = resolved_[next_slot_];
-    next_slot_ = (next_slot_ + 1) % remembered_names;
-    slot.used = false;
+    if (name.size > path_capacity || used_slots_ == names_of_a_run) return status::failed;
+    resolved_name& slot = resolved_[used_slots_];
     BRIMZEL_TRY(resolve_dos_name(name, slot.path, sizeof slot.path));
     copy_bytes(slot.name, name);
     slot.name_size = name.size;
     slot.used = true;
+    ++used_slots_;
     path = slot.path;
     return status::ok;
 }
@@ -147,7 +148,7 @@ status posix_platform::read_command_tail(text_view& tail) {
 status posix_platform::measure_full_path(text_view name, size_t& length) {
     char directory[path_capacity];
     if (getcwd(directory, sizeof directory) == nullptr) return status::failed;
-    length = full_path_size(view_of_asciz(directory), name);
+    length = full_path_size(view_of_asciz(directory), name, path_counter_);
     return status::ok;
 }
 

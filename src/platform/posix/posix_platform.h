@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include "../platform.h"
+#include "path_text.h"
 #include "run_claim.h"
 #include "write_behind.h"
 
@@ -15,6 +16,10 @@ inline constexpr size_t path_capacity = 4096;
 
 class posix_platform final : public platform {
 public:
+    // The names a run gives, `file_name` and "temp.tf_", each of which keeps
+    // its spelling for the whole run; a third name is refused.
+    static constexpr size_t names_of_a_run = 2;
+
     posix_platform(int argument_count, const char* const* arguments);
 
     status read_command_tail(text_view& tail) override;
@@ -48,17 +53,16 @@ private:
     [[nodiscard]] status copy_file(const char* source, const char* destination,
                                    const deleted_file& deleted);
 
-    static constexpr size_t remembered_names = 4;
-
     int argument_count_;
     const char* const* arguments_;
     uint8_t tail_[max_text_size];
-    resolved_name resolved_[remembered_names];
-    size_t next_slot_ = 0;
+    resolved_name resolved_[names_of_a_run];
+    size_t used_slots_ = 0;
     run_claim claim_;
     struct sigaction interrupt_setting_ = {};
     bool interrupts_held_ = false;
     uint8_t copy_buffer_[64 * 1024];
+    path_counter path_counter_;
     write_behind writes_;
 };
 
