@@ -171,9 +171,13 @@ status posix_platform::open_for_reading(text_view name, file_handle& file) {
 // Locks on the directories themselves: the kernel drops them with the last
 // descriptor, so a run that is killed lets the next one go on, and no file
 // of the program's appears in the user's directory.
+// Only the name's directory counts here, and the spelling of its last part
+// is not kept: found before the claim is held, it could be found while
+// another run has the file deleted.
 status posix_platform::claim_temporary_file(text_view name) {
-    const char* path = nullptr;
-    bool resolved = resolve(name, path) == status::ok;
+    char path[path_capacity];
+    bool resolved =
+        name.size <= path_capacity && resolve_dos_name(name, path, sizeof path) == status::ok;
     return take_run_claim(resolved ? path : nullptr, claim_);
 }
 
