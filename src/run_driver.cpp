@@ -49,10 +49,16 @@ constinit run_state state;
     BRIMZEL_TRY(system.run_copy_command(command, deleted));
     BRIMZEL_TRY(verify_copy(system, command));
     BRIMZEL_TRY(system.commit_file(command.destination));
-    BRIMZEL_TRY(system.set_read_only(command.destination, false));
-    BRIMZEL_TRY(system.set_read_only(command.source, false));
+    // Replaced, checked and committed: the run has done its job, and nothing
+    // after this can undo it, so nothing after this fails it. A "temp.tf_"
+    // that cannot be made writable or deleted is left holding the same text
+    // as the file, which the next run refuses or writes over.
+    (void)system.set_read_only(command.destination, false);
     // The named file's record has served its copy.
-    return system.delete_file(command.source, deleted);
+    if (system.set_read_only(command.source, false) == status::ok) {
+        (void)system.delete_file(command.source, deleted);
+    }
+    return status::ok;
 }
 
 [[nodiscard]] status run_stages(platform& system, run_state& run) {

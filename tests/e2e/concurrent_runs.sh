@@ -4,15 +4,18 @@
 # from eight current directories of their own, round after round.
 # Every run must exit 0, every file must come back patched exactly (the one
 # file by each run in turn), and nothing may be left in the directory.
-#   concurrent_runs.sh [--runner PREFIX] [--rounds N] [--size BYTES] BRIMZEL
-# PREFIX (e.g. "wine") is put before the program in each run.
+#   concurrent_runs.sh [--runner PREFIX] [--rounds N] [--size BYTES] [--one-directory] BRIMZEL
+# PREFIX (e.g. "wine") is put before the program in each run;
+# --one-directory leaves out the runs from eight directories, for a file
+# system where only runs from one directory take turns.
 set -u
-runner="" rounds=6 size=$((4 << 20))
+runner="" rounds=6 size=$((4 << 20)) apart_rounds=1
 while [ $# -gt 1 ]; do
   case $1 in
     --runner) runner=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
+    --one-directory) apart_rounds=0; shift ;;
     *) break ;;
   esac
 done
@@ -115,13 +118,15 @@ for round in $(seq 1 "$rounds"); do
   check_round "one file"
   cmp -s shared.txt texts/shared.after || fail "one file round $round: not every run's patch is in it"
 
-  cp texts/shared.before shared.txt
-  arguments=()
-  for i in $(seq 1 $runs); do arguments+=(../shared.txt "k$i" "x$i"); done
-  apart=1 run_round "${arguments[@]}"
-  check_round "one file from eight directories"
-  cmp -s shared.txt texts/shared.after ||
-    fail "one file from eight directories round $round: not every run's patch is in it"
+  if [ "$apart_rounds" = 1 ]; then
+    cp texts/shared.before shared.txt
+    arguments=()
+    for i in $(seq 1 $runs); do arguments+=(../shared.txt "k$i" "x$i"); done
+    apart=1 run_round "${arguments[@]}"
+    check_round "one file from eight directories"
+    cmp -s shared.txt texts/shared.after ||
+      fail "one file from eight directories round $round: not every run's patch is in it"
+  fi
 
   rm -f data*.txt shared.txt
   left=$(ls -A | grep -v -x -e texts -e times -e 'apart[0-9]*')
@@ -159,6 +164,6 @@ else
   fail "the run to be killed ended before it could be"
 fi
 
-echo "$rounds rounds of $runs runs on $((size >> 20)) MiB texts, $((3 * rounds)) rounds in all; $overlaps pairs of runs overlapped"
+echo "$rounds rounds of $runs runs on $((size >> 20)) MiB texts, $(((2 + apart_rounds) * rounds)) rounds in all; $overlaps pairs of runs overlapped"
 [ "$failures" = 0 ] && echo "ok concurrent runs"
 [ "$failures" = 0 ]

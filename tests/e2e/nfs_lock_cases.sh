@@ -2,7 +2,8 @@
 # A file system whose flock needs a descriptor open for writing, as Linux's
 # NFS client's does (a preloaded shim gives EBADF otherwise): one run works
 # and leaves nothing behind, and eight runs at once in one directory still
-# take turns and patch every file exactly (concurrent_runs.sh).
+# take turns and patch every file exactly (concurrent_runs.sh, without its
+# runs from eight directories).
 #   nfs_lock_cases.sh SHIM BRIMZEL
 set -u
 shim=$(realpath "$1")
@@ -23,7 +24,9 @@ status=$?
 printf 'NEW2 A\r\nB NEW2\r\n' | cmp -s - "$work/run/data.txt" || fail "a single run did not patch the file"
 [ -z "$(ls -A "$work/run" | grep -v -x data.txt)" ] || fail "a single run left $(ls -A "$work/run")"
 
-bash "$here/concurrent_runs.sh" --runner "$runner" --rounds 3 --size $((1 << 20)) "$binary" ||
+# Only the current directory is held there (through "temp.tf_"), so runs
+# from different directories do not take turns: the manual says so.
+bash "$here/concurrent_runs.sh" --runner "$runner" --rounds 3 --size $((1 << 20)) --one-directory "$binary" ||
   fail "runs at once with flock refused"
 
 [ "$failures" = 0 ] && echo "ok nfs lock cases"

@@ -100,11 +100,20 @@ TEST(fault_injection, every_failing_operation_leaves_the_text_whole) {
         }
         SCOPED_TRACE("operation " + std::to_string(operation) + ", " + outcome.failed_operation);
         failed.insert(outcome.failed_operation);
-        EXPECT_EQ(outcome.exit_status, 1);
-        EXPECT_EQ(outcome.console, "Brimzel error...\r\n");
-        bool named_whole = fs::exists("data.txt") && read_file("data.txt") == original;
         bool temporary_whole = fs::exists("temp.tf_") && read_file("temp.tf_") == patched;
-        EXPECT_TRUE(named_whole || temporary_whole);
+        if (outcome.exit_status == 0) {
+            // Failed after the file was replaced and committed: a success,
+            // with at most a "temp.tf_" of the same text left.
+            EXPECT_EQ(outcome.console, "");
+            EXPECT_EQ(read_file("data.txt"), patched);
+            EXPECT_TRUE(!fs::exists("temp.tf_") || temporary_whole);
+        } else {
+            // A run that reports a failure has not replaced the file.
+            EXPECT_EQ(outcome.exit_status, 1);
+            EXPECT_EQ(outcome.console, "Brimzel error...\r\n");
+            bool named_whole = fs::exists("data.txt") && read_file("data.txt") == original;
+            EXPECT_TRUE(named_whole || temporary_whole);
+        }
         ASSERT_LT(operation, 1000u) << "the run never ends";
     }
     // Every operation a run makes was failed at least once, from the claim
