@@ -120,8 +120,11 @@ public:
     // Deletes a normal file. Refused: none found, a hidden or system file
     // (found only by a search for them, as DOS finds files), a read-only
     // file, a directory, and a symbolic link or anything else that is not a
-    // regular file. What the file was goes into `deleted`, for the copy to
-    // the same name that follows.
+    // regular file; and whatever the backend knows would make the copy back
+    // fail (POSIX: a directory it cannot open to put the copy's entry on
+    // stable storage, attributes too large to keep), so that a run that is
+    // refused here has changed nothing. What the file was goes into
+    // `deleted`, for the copy to the same name that follows.
     [[nodiscard]] virtual status delete_file(text_view name, deleted_file& deleted) = 0;
 
     // The size of an existing regular file; anything else is refused.
@@ -137,7 +140,10 @@ public:
     // POSIX and Windows backends copy the file themselves, so that no shell
     // ever reads the name, create the destination only where nothing is,
     // and give it what `deleted` recorded of the file deleted under its
-    // name. Nothing here puts the copy on stable storage: commit_file does.
+    // name. POSIX never leaves a copy cut short under the name as if it
+    // were whole: it names the copy only once it is (where the file system
+    // allows), and else keeps it read-only until then. Nothing here puts
+    // the copy on stable storage: commit_file does.
     [[nodiscard]] virtual status run_copy_command(const copy_command& command,
                                                   const deleted_file& deleted) = 0;
 
