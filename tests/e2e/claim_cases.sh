@@ -8,6 +8,8 @@
 #   - run A killed at points of its replacing stage while B, and then a
 #     third run, wait behind it: the whole text is still on the disk, and no
 #     run exited 0 with less than the whole text;
+#   - the same where no file can be made without a name: the short copy
+#     stays read-only;
 #   - flock failing with ENOLCK, EOPNOTSUPP and ENOSYS: the run works.
 #   claim_cases.sh BRIMZEL
 set -u
@@ -52,8 +54,8 @@ run_b() { (cd "${1:-b}" && exec "$binary" ../shared/F.TXT bbb yyy >/dev/null 2>&
 start_stopped_a() {  # start_stopped_a CALL N
   rm -f trace.a
   set -m
-  (cd a && exec strace -f -o ../trace.a -e trace="$1" -e inject="$1:signal=STOP:when=$2" \
-    "$binary" ../shared/F.TXT aaa xxx >/dev/null 2>&1) &
+  (cd a && exec strace -f -o ../trace.a -e trace="$1${also_traced:-}" ${also_injected:-} \
+    -e inject="$1:signal=STOP:when=$2" "$binary" ../shared/F.TXT aaa xxx >/dev/null 2>&1) &
   tracer=$!
   set +m
   program=""
@@ -150,6 +152,47 @@ for lines in 65536 65539; do
    done
   done
 done
+
+# 3b. The same where the file system makes no file without a name
+# (O_TMPFILE refused), so that the copy is made under the name: A killed in
+# the middle of the copy leaves a short file, which stays read-only, so that
+# no later run deletes it as the named file.
+make_texts 65536
+fresh
+(cd a && strace -o ../trace.reference -e trace=openat "$binary" ../shared/F.TXT aaa xxx >/dev/null 2>&1)
+unnamed_open=$(grep -n 'O_TMPFILE' trace.reference | head -1 | cut -d: -f1)
+if [ -z "$unnamed_open" ]; then
+  fail "the copy back is never made without a name"
+else
+  also_traced=,openat also_injected="-e inject=openat:error=EOPNOTSUPP:when=$unnamed_open"
+  for queued in a b; do
+    fresh
+    start_stopped_a copy_file_range 2
+    if [ -z "$program" ]; then
+      fail "without unnamed files: run A never reached the middle of its copy"
+      wait
+      continue
+    fi
+    grep -q 'O_TMPFILE.*(INJECTED)' trace.a || fail "without unnamed files: O_TMPFILE was not refused"
+    run_b "$queued" &
+    b=$!
+    sleep 0.3
+    kill -KILL "$program"
+    wait "$tracer" 2>/dev/null
+    wait "$b"
+    status_b=$?
+    what="without unnamed files, B in $queued"
+    [ -z "$(find shared -name F.TXT -perm /0222)" ] ||
+      is_one_of shared/F.TXT original patched_a patched_b patched_both ||
+      fail "$what: the short copy is not read-only"
+    (cd a && "$binary" ../shared/F.TXT aaa xxx >/dev/null 2>&1)
+    status_third=$?
+    is_one_of a/temp.tf_ patched_a || fail "$what: the whole text is nowhere"
+    [ "$status_b" != 0 ] || fail "$what: B exited 0 after a short copy"
+    [ "$status_third" != 0 ] || fail "$what: the third run exited 0 after a short copy"
+  done
+  also_traced="" also_injected=""
+fi
 
 # 4. Where the file system has no locks, the run goes on without them.
 make_texts 100
