@@ -99,8 +99,8 @@ void learn_lead_bytes() {
 // The directory's identity, its volume and file index, rather than its
 // path: short names, other drive letters and shares of the same directory
 // all come to the same name.
-[[nodiscard]] status name_claim_of_current_directory(wchar_t (&name)[48]) {
-    HANDLE directory = CreateFileW(L".", FILE_READ_ATTRIBUTES,
+[[nodiscard]] status name_claim_of_directory(const wchar_t* path, wchar_t (&name)[48]) {
+    HANDLE directory = CreateFileW(path, FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (directory == INVALID_HANDLE_VALUE) return status::failed;
@@ -132,6 +132,35 @@ inline constexpr DWORD copied_attributes =
 
 BOOL WINAPI swallow_interrupt(DWORD event) {
     return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
+// A named mutex: Windows lets go of it when the process ends, however it
+// ends, and a wait on one whose holder died goes through.
+[[nodiscard]] status take_mutex(const wchar_t* name, void*& held) {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+    if (mutex == nullptr) return status::failed;
+    DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return status::failed;
+    }
+    held = mutex;
+    return status::ok;
+}
+
+void drop_mutex(void*& held) {
+    if (held == nullptr) return;
+    ReleaseMutex(held);
+    CloseHandle(held);
+    held = nullptr;
+}
+
+[[nodiscard]] int compare_wide(const wchar_t* a, const wchar_t* b) {
+    while (*a != L'\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return static_cast<int>(*a) - static_cast<int>(*b);
 }
 
 }  // namespace
@@ -267,27 +296,46 @@ status windows_platform::open_for_reading(text_view name, file_handle& file) {
     return status::ok;
 }
 
-// A named mutex: Windows lets go of it when the process ends, however it
-// ends, and a wait on one whose holder died goes through.
-status windows_platform::claim_temporary_file() {
-    wchar_t name[48];
-    BRIMZEL_TRY(name_claim_of_current_directory(name));
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
-    if (mutex == nullptr) return status::failed;
-    DWORD waited = WaitForSingleObject(mutex, INFINITE);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-        CloseHandle(mutex);
-        return status::failed;
-    }
-    claim_ = mutex;
-    return status::ok;
+// One mutex for the current directory, which holds "temp.tf_", and one for
+// the named file's directory when that is another, taken in the order of
+// their names (their identities), so that two runs never wait for each
+// other.
+status windows_platform::claim_temporary_file(text_view name) {
+    wchar_t current[48];
+    wchar_t named[48];
+    BRIMZEL_TRY(name_claim_of_directory(L".", current));
+    bool has_named = widen(name, second_name_) == status::ok &&
+                     name_claim_of_folder_of(second_name_, named) == status::ok;
+    int order = has_named ? compare_wide(current, named) : 0;
+    const wchar_t* first = order > 0 ? named : current;
+    BRIMZEL_TRY(take_mutex(first, claim_));
+    if (order == 0) return status::ok;
+    return take_mutex(order > 0 ? current : named, second_claim_);
+}
+
+// The claim name of the folder that holds `name` ("DIR\." or "C:.").
+status windows_platform::name_claim_of_folder_of(const wchar_t* name, wchar_t (&claim)[48]) {
+    size_t directory = directory_part(name);
+    if (directory + 2 > path_capacity) return status::failed;
+    for (size_t i = 0; i < directory; ++i) folder_path_[i] = name[i];
+    folder_path_[directory] = L'.';
+    folder_path_[directory + 1] = L'\0';
+    return name_claim_of_directory(folder_path_, claim);
 }
 
 void windows_platform::release_temporary_file() {
-    if (claim_ == nullptr) return;
-    ReleaseMutex(claim_);
-    CloseHandle(claim_);
-    claim_ = nullptr;
+    drop_mutex(second_claim_);
+    drop_mutex(claim_);
+}
+
+// Only the read-only attribute changes; the others stay as they were.
+status windows_platform::set_read_only(text_view name, bool read_only) {
+    BRIMZEL_TRY(widen(name, name_));
+    DWORD attributes = GetFileAttributesW(name_);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return status::failed;
+    DWORD wanted = read_only ? attributes | FILE_ATTRIBUTE_READONLY
+                             : attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+    return ok_if(wanted == attributes || SetFileAttributesW(name_, wanted) != 0);
 }
 
 // Emptied only once it is known to be a disk file other than `other`. An

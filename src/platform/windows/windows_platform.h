@@ -17,8 +17,9 @@ public:
     status read_command_tail(text_view& tail) override;
     status measure_full_path(text_view name, size_t& length) override;
     status open_for_reading(text_view name, file_handle& file) override;
-    status claim_temporary_file() override;
+    status claim_temporary_file(text_view name) override;
     void release_temporary_file() override;
+    status set_read_only(text_view name, bool read_only) override;
     status open_for_writing(text_view name, file_handle other, file_handle& file) override;
     status read(file_handle file, byte_span into, size_t& count) override;
     status write(file_handle file, text_view bytes) override;
@@ -46,9 +47,12 @@ private:
     [[nodiscard]] status check_opened(void* handle, const wchar_t* name,
                                       const wchar_t* expected_name);
     [[nodiscard]] status final_path_of_folder(const wchar_t* name, wchar_t* out);
+    [[nodiscard]] status name_claim_of_folder_of(const wchar_t* name, wchar_t (&claim)[48]);
 
-    // The mutex that holds the current directory's temporary file, or none.
+    // The mutexes that hold the current directory's temporary file and the
+    // named file's directory, or none.
     void* claim_ = nullptr;
+    void* second_claim_ = nullptr;
     // The names of the operation in progress, and the paths it asks about.
     wchar_t name_[path_capacity] = {};
     wchar_t second_name_[path_capacity] = {};
