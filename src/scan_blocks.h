@@ -122,7 +122,8 @@ template <typename Test>
 // a 32-bit machine.
 [[nodiscard]] inline size_t first_marked_byte(marks found) {
     constexpr size_t wider_by = 8 * (sizeof(unsigned long long) - sizeof(marks));
-    const auto leading = static_cast<size_t>(__builtin_clzll(static_cast<unsigned long long>(found)));
+    const auto leading =
+        static_cast<size_t>(__builtin_clzll(static_cast<unsigned long long>(found)));
     return (leading - wider_by) / 8;
 }
 
