@@ -26,6 +26,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+  # Built for another Debian architecture (cmake/debian-cross-toolchain.cmake).
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${BRIMZEL_DEBIAN_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(brimzel_program ${PROJECT_BINARY_DIR}/brimzel)
+  configure_file(cmake/cpack_cross_options.cmake.in ${PROJECT_BINARY_DIR}/cpack_cross_options.cmake @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_cross_options.cmake)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # CPack puts the summary before it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Brimzel overwrites every occurrence of a search text in each CR LF line of

@@ -1,11 +1,14 @@
 // The blocks the scans look at: 64 bytes, as four 16-byte vectors, where the
 // machine has vector registers; one machine word where it has not (the
-// MS-DOS build). A block's marks say which of its bytes were found.
+// MS-DOS build, and every machine but x86). A block's marks say which of
+// its bytes were found.
 #pragma once
 
 #include "text.h"
 
-#if defined(__SSE2__) && !defined(BRIMZEL_WORD_SCAN)
+// SSE2 is x86's, and so is every instruction the vector blocks use; every
+// other machine takes the word at a time.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && !defined(BRIMZEL_WORD_SCAN)
 #define BRIMZEL_VECTOR_BLOCKS 1
 #else
 #define BRIMZEL_VECTOR_BLOCKS 0
@@ -20,6 +23,9 @@ inline constexpr size_t chunk_size = sizeof(chunk);
 inline constexpr size_t block_size = 64;
 using marks = uint64_t;  // one bit for each byte of a block
 static_assert(block_size <= 8 * sizeof(marks));
+// pmovmskb's bit i is the byte at i, and the byte shifts of bytes_before
+// move bytes towards higher addresses: as x86, little-endian, has them.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 
 // A vector and a scalar: the compiler spreads the scalar over every byte in
 // registers (a loop over the bytes went through memory).
@@ -94,6 +100,13 @@ template <typename Test>
     return test(0);
 }
 
+// A loaded word holds the byte first in memory at its low end on a
+// little-endian machine and at its high end on a big-endian one, so the
+// first marked byte is counted from that end, and the first bytes are
+// cleared from it.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+
+// `found` != 0.
 [[nodiscard]] inline size_t first_marked_byte(marks found) {
     return static_cast<size_t>(__builtin_ctzll(static_cast<unsigned long long>(found))) / 8;
 }
@@ -102,6 +115,26 @@ template <typename Test>
 [[nodiscard]] inline marks clear_first_bytes(marks found, size_t count) {
     return found & (~static_cast<marks>(0) << (count * 8));
 }
+
+#elif __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+
+// `found` != 0. The count is of a long long's bits, wider than a word on
+// a 32-bit machine.
+[[nodiscard]] inline size_t first_marked_byte(marks found) {
+    constexpr size_t wider_by = 8 * (sizeof(unsigned long long) - sizeof(marks));
+    const auto leading =
+        static_cast<size_t>(__builtin_clzll(static_cast<unsigned long long>(found)));
+    return (leading - wider_by) / 8;
+}
+
+// `count` < block_size.
+[[nodiscard]] inline marks clear_first_bytes(marks found, size_t count) {
+    return found & (~static_cast<marks>(0) >> (count * 8));
+}
+
+#else
+#error "The word-at-a-time scan knows little-endian and big-endian words only"
+#endif
 
 #endif
 

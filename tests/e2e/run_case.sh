@@ -10,7 +10,17 @@ binary=$(realpath "$1") table=$2
 source "$(dirname "$0")/table.sh"
 read_case "$table" "$3" || { echo "no case named $3 in $table" >&2; exit 2; }
 
-work=$(mktemp -d /tmp/bz.XXXXXX) || exit 2
+# BRIMZEL_WORK_TEMPLATE, when set, is another mktemp template of the same
+# length (the full-path cases count it), for a folder on the disk: the
+# cross builds' cases must not run on a tmpfs.
+template=${BRIMZEL_WORK_TEMPLATE:-/tmp/bz.XXXXXX}
+[ ${#template} = 14 ] || { echo "BRIMZEL_WORK_TEMPLATE $template is not 14 bytes long" >&2; exit 2; }
+work=$(mktemp -d "$template") || exit 2
+if [ -n "${BRIMZEL_WORK_TEMPLATE:-}" ] && [ "$(stat -f -c %T "$work")" = tmpfs ]; then
+  echo "$work is on a tmpfs; BRIMZEL_WORK_TEMPLATE must name a folder on the disk" >&2
+  rmdir "$work"
+  exit 2
+fi
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work" "$work".*' EXIT
 failures=0
 fail() { echo "FAIL $case_name: $*"; failures=$((failures + 1)); }

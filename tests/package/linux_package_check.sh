@@ -9,6 +9,11 @@
 set -u
 kind=$1 made=$2 version=$3 sample=$(realpath "$4")
 source "$(dirname "$0")/common.sh"
+# A cross build's package: BRIMZEL_MACHINE is its machine's uname -m,
+# BRIMZEL_DEBIAN_ARCH its Debian architecture and BRIMZEL_RUNNER the
+# emulator its program runs under.
+machine=${BRIMZEL_MACHINE:-$(uname -m)}
+read -ra runner <<<"${BRIMZEL_RUNNER:-}"
 need man
 root=$(mktemp -d /tmp/bz.XXXXXX)
 trap 'rm -rf "$root"' EXIT
@@ -35,6 +40,8 @@ if [ "$kind" = deb ]; then
   field() { dpkg-deb -f "$deb" "$1"; }
   [ "$(field Package)" = brimzel ] || fail "Package is '$(field Package)'"
   [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
+  architecture=${BRIMZEL_DEBIAN_ARCH:-$(dpkg --print-architecture)}
+  [ "$(field Architecture)" = "$architecture" ] || fail "Architecture is '$(field Architecture)', not $architecture"
   [[ $(field Maintainer) == *"<"*"@"*">" ]] || fail "Maintainer is '$(field Maintainer)'"
   [[ $(field Depends) == *"libc6 (>= "* ]] || fail "Depends does not state the libc: '$(field Depends)'"
   [ -n "$(field Description)" ] || fail "no Description"
@@ -42,11 +49,11 @@ if [ "$kind" = deb ]; then
   prefix=$root/usr
   listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort)
 else
-  tgz=$made/brimzel-$version-linux-$(uname -m).tar.gz
+  tgz=$made/brimzel-$version-linux-$machine.tar.gz
   [ -f "$tgz" ] || { fail "no $tgz"; finish; }
   tar -xzf "$tgz" -C "$root" || fail "tar -xzf $tgz"
-  prefix=$root/brimzel-$version-linux-$(uname -m)
-  listed=$(tar -tzf "$tgz" | grep -v '/$' | sed "s|^brimzel-$version-linux-$(uname -m)/||" | sort)
+  prefix=$root/brimzel-$version-linux-$machine
+  listed=$(tar -tzf "$tgz" | grep -v '/$' | sed "s|^brimzel-$version-linux-$machine/||" | sort)
 fi
 [ "$listed" = "$expected_files" ] || fail "the package holds:
 $listed
@@ -54,11 +61,11 @@ instead of:
 $expected_files"
 [ -x "$prefix/bin/brimzel" ] || fail "no program at $prefix/bin/brimzel"
 gzip -t "$prefix/share/man/man1/brimzel.1.gz" || fail "the manual is not gzip"
-patches_the_sample "$sample" "$prefix/bin/brimzel"
+patches_the_sample "$sample" "${runner[@]}" "$prefix/bin/brimzel"
 manual_shows_version "$prefix/share/man/man1/brimzel.1.gz"
 
 # The real install, into this machine, and its removal.
-if [ "$kind" = deb ] && [ "${BRIMZEL_INSTALL_PACKAGE:-}" = 1 ] && [ "$(id -u)" = 0 ]; then
+if [ "$kind" = deb ] && [ "${BRIMZEL_INSTALL_PACKAGE:-}" = 1 ] && [ "$(id -u)" = 0 ] && [ ${#runner[@]} = 0 ]; then
   if dpkg-query -W brimzel >/dev/null 2>&1; then
     fail "a brimzel package is installed already; not touching it"
   else

@@ -1,7 +1,8 @@
 // The chunked scans against a byte-at-a-time look at the same bytes, at every
 // length and start around the chunk sizes. This file is built twice: with
 // the vector scan where the machine has one, and with the word scan the
-// MS-DOS build uses.
+// MS-DOS build and every machine but x86 use; the cross builds run it on
+// big-endian words.
 #include "byte_scan.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,32 @@ TEST(byte_scan, agrees_with_a_byte_at_a_time) {
         ASSERT_EQ(first_pair_from(view(text), start, a, distance, b),
                   plain_find_pair_from(text, start, a, distance, b))
             << "size " << size << " start " << start << " distance " << distance;
+    }
+}
+
+// A block's marks against its bytes in memory, whichever end of a loaded
+// word the first byte sits at: one byte marked is the first mark, and
+// clearing the first bytes leaves the first mark right after them.
+TEST(byte_scan, marks_follow_the_bytes_in_memory) {
+    using namespace scan_blocks;
+    const either_byte_marks marks_of('\r', 0x1A);
+    auto marks_in = [&](const std::string& block) {
+        return marks_of.at(reinterpret_cast<const uint8_t*>(block.data()));
+    };
+    for (size_t k = 0; k < block_size; ++k) {
+        std::string block(block_size, 'A');
+        block[k] = k % 2 == 0 ? '\r' : '\x1a';
+        const marks found = marks_in(block);
+        ASSERT_NE(found, marks{0}) << "byte " << k;
+        EXPECT_EQ(first_marked_byte(found), k);
+        EXPECT_EQ(clear_first_bytes(found, k), found) << "byte " << k;
+        if (k + 1 < block_size) {
+            EXPECT_EQ(clear_first_bytes(found, k + 1), marks{0}) << "byte " << k;
+        }
+    }
+    const marks every = marks_in(std::string(block_size, '\r'));
+    for (size_t count = 0; count < block_size; ++count) {
+        EXPECT_EQ(first_marked_byte(clear_first_bytes(every, count)), count);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "write_behind.h"
 
+#include <limits.h>
 #include <signal.h>
 
 #include "posix_io.h"
@@ -8,7 +9,13 @@ namespace brimzel::posix {
 namespace {
 
 // Enough for write_all and the thread's start; the default is megabytes.
-inline constexpr size_t writer_stack_size = 64 * 1024;
+// Machines with 64 KiB pages (arm64, ppc64el) take no stack under 128 KiB,
+// and would refuse the thread, writing every block in the pass itself.
+[[nodiscard]] size_t writer_stack_size() {
+    constexpr size_t enough = 64 * 1024;
+    const auto least = static_cast<size_t>(PTHREAD_STACK_MIN);
+    return least > enough ? least : enough;
+}
 
 }  // namespace
 
@@ -32,7 +39,7 @@ bool write_behind::start_thread() {
     pthread_attr_t attributes;
     bool created = false;
     if (pthread_attr_init(&attributes) == 0) {
-        if (pthread_attr_setstacksize(&attributes, writer_stack_size) == 0) {
+        if (pthread_attr_setstacksize(&attributes, writer_stack_size()) == 0) {
             created = pthread_create(&writer_, &attributes, run_writer, this) == 0;
         }
         pthread_attr_destroy(&attributes);
