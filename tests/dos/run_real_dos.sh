@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the DOS cases of the end-to-end table on a real DOS kernel with its
-# own command interpreter, all in one boot, and leaves a verdict for each
+# Runs the DOS cases of the end-to-end table, and those of
+# real_dos_cases.tsv beside this file, on a real DOS kernel with its own
+# command interpreter, all in one boot, and leaves a verdict for each
 # in WORK/verdicts/NAME, judged as the DOSBox run judges its own:
 #   run_real_dos.sh SYSTEM BRIMZEL.COM RUN.COM TABLE WORK
 # SYSTEM is freedos (FreeDOS kernel, FreeCOM) or svardos (Enhanced DR-DOS
@@ -333,7 +334,9 @@ mcopy -i "$cases_image" "$work/CONFIG.SYS" "$work/AUTOEXEC.BAT" ::/
 printf 'SET COMSPEC=%s\r\n' "$interpreter" >>"$batch"
 nasm -f bin -o "$work/c/FREEMEM.COM" "$here/free_memory.asm" || exit 2
 printf 'FREEMEM > %s\\OUT\\MEM1.TXT\r\n' "$tools" >>"$batch"
+real_table=$here/real_dos_cases.tsv
 stage_cases "$table"
+stage_cases "$real_table"
 if [ "$system" = msdos2 ]; then stage_msdos2_real_cases; else stage_real_cases; fi
 printf 'A:\r\nCD \\\r\nFREEMEM > %s\\OUT\\MEM2.TXT\r\n' "$tools" >>"$batch"
 # The end mark tells a run that got through the batch from one cut short.
@@ -349,7 +352,7 @@ echo "$system ran $(wc -l <"$work/folders") cases in $(($(date +%s) - started)) 
 mcopy -s -n -o -i "$tools_image" ::/OUT "$work/c/" 2>/dev/null
 [ -f "$work/c/OUT/END.TXT" ] || echo "the DOS run did not reach the end of its batch file"
 
-judge_cases "$table"
+judge_cases "$table" "$real_table"
 if [ "$system" = msdos2 ]; then judge_msdos2_real_cases; else judge_real_cases; fi
 judge_free_memory "$work/c/OUT" free_memory_is_the_same_after_the_runs
 summarize_verdicts "$system"

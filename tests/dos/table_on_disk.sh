@@ -30,6 +30,25 @@ make_text_pair() {  # make_text_pair COUNT WIDTH ORIGINAL PATCHED
   sed 's/OLD1/NEW2/' "$3" >"$4"
 }
 
+# mtools takes an apostrophe for a byte no short name holds, and gives such
+# a name a long name beside a mangled short one, which DOS would see instead:
+# the file is made under a stand-in name, and its directory entry is then
+# given the real name in the image.
+stand_ins=0
+add_file_by_stand_in() {  # add_file_by_stand_in FOLDER NAME
+  local name=${2##*/} folder=$1 base extension
+  [[ $2 == */* ]] && folder+=/${2%/*}
+  stand_ins=$((stand_ins + 1))
+  local stand_in
+  stand_in=$(printf 'BZ%06d' "$stand_ins")
+  mcopy -i "$cases_image" "$work/content" "::/$folder/$stand_in.STD" || return 1
+  base=${name%%.*} extension=""
+  [[ $name == *.* ]] && extension=${name#*.}
+  printf -v name '%-8s%-3s' "$base" "$extension"
+  STAND_IN="${stand_in}STD" REAL_NAME=$name perl -0777 -pi -e \
+    's/\Q$ENV{STAND_IN}\E/$ENV{REAL_NAME}/' "$cases_image"
+}
+
 add_entry() {  # add_entry FOLDER ENTRY
   parse_entry "$2"
   local target=::/$1/$(image_path "$entry_name")
@@ -38,7 +57,11 @@ add_entry() {  # add_entry FOLDER ENTRY
     link) return 1 ;;
     *)
       printf '%b' "$entry_content" >"$work/content"
-      mcopy -i "$cases_image" "$work/content" "$target" ;;
+      if [[ $entry_name == *"'"* ]]; then
+        add_file_by_stand_in "$1" "$(image_path "$entry_name")" || return 1
+      else
+        mcopy -i "$cases_image" "$work/content" "$target"
+      fi ;;
   esac
   local attributes=""
   for flag in $entry_flags; do
@@ -55,7 +78,9 @@ add_entry() {  # add_entry FOLDER ENTRY
 # own folder with its environment set for it alone, and stages each case's
 # files and tail. Lists "FOLDER NAME" in $work/folders.
 stage_cases() {  # stage_cases TABLE
-  local table=$1 name number=0 folder entry setting settings
+  local table=$1 name number folder entry setting settings
+  # A second table's cases follow the first's.
+  number=$(cat "$work/folders" 2>/dev/null | wc -l)
   while IFS= read -r name; do
     number=$((number + 1))
     folder=C$number
@@ -133,12 +158,13 @@ check_run() {  # check_run BASE STATUS CONSOLE
 }
 
 # Reads back every file a case left, its bytes and its attributes, and the
-# status and console RUN.COM recorded, and writes the case's verdict.
-judge_cases() {  # judge_cases TABLE
-  local table=$1 folder name
+# status and console RUN.COM recorded, and writes the case's verdict; each
+# case is read from the first TABLE that holds it.
+judge_cases() {  # judge_cases TABLE...
+  local folder name table
   while read -r folder name; do
     [ -e "$work/verdicts/$name" ] && continue
-    read_case "$table" "$name"
+    for table; do read_case "$table" "$name" && break; done
     verdict=()
     check_folder "$cases_image" "$folder" "$case_after"
     check_run "$work/c/OUT/${folder#C}" "$case_status" "$case_console"

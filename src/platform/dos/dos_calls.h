@@ -99,6 +99,9 @@ extern uint8_t brimzel_dos_takes_fail;
                                           uint32_t count);
 [[gnu::regparm(0)]] uint32_t brimzel_dos_free(uint32_t segment);
 void brimzel_critical_error();
+// Set by brimzel_interrupt_key_handler, the program's INT 23h and INT 1Bh.
+extern volatile uint8_t brimzel_interrupt_key_pressed;
+void brimzel_interrupt_key_handler();
 }
 
 }  // namespace brimzel::dos

@@ -18,4 +18,10 @@ inline constexpr size_t command_tail_capacity = 32767;
     return byte == '\\' || byte == '/';
 }
 
+// The longest copy command the run builds, and the bytes of a name it
+// cannot carry: none, since the copy is made by the system's own file copy: no command interpreter
+// reads the command.
+inline constexpr size_t max_copy_command_size = 124;
+[[nodiscard]] constexpr bool copy_command_cannot_carry(unsigned char) { return false; }
+
 }  // namespace brimzel::limits
