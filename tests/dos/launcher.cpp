@@ -180,6 +180,12 @@ void hold_all_memory_but(uint32_t kib) {
 }  // namespace
 
 extern "C" [[noreturn]] void brimzel_dos_main() {
+    // The interrupt key the tests send is meant for the child: RUN.COM notes
+    // it and goes on (DOS puts INT 23h back when RUN.COM ends).
+    registers key;
+    key.ax = 0x2523;
+    key.dx = offset_of(reinterpret_cast<const void*>(&brimzel::dos::brimzel_interrupt_key_handler));
+    (void)call_dos(key);
     uint8_t psp[0x100];
     uint16_t segment = brimzel::dos::program_segment();
     brimzel::dos::brimzel_copy_far(segment, 0, psp, sizeof psp);

@@ -175,12 +175,14 @@ judge_cases() {  # judge_cases TABLE...
 # A run on a disk that filled while "temp.tf_" was written, with DATA.TXT
 # in the root of IMAGE (an mtools image name): the message alone, DATA.TXT
 # unchanged, and TEMP.TF_ left holding the start of the patched text.
-judge_full_disk() {  # judge_full_disk IMAGE ORIGINAL PATCHED OUT_BASE
-  local image=$1 original=$2 patched=$3 base=$4 size
+# DATA and TEMPORARY, when given, are where the run's DATA.TXT and TEMP.TF_
+# were moved to on IMAGE.
+judge_full_disk() {  # judge_full_disk IMAGE ORIGINAL PATCHED OUT_BASE [DATA TEMPORARY]
+  local image=$1 original=$2 patched=$3 base=$4 data=${5:-DATA.TXT} temporary=${6:-TEMP.TF_} size
   verdict=()
   rm -f "$work/full.data" "$work/full.temporary"
-  mcopy -n -i "$image" ::/DATA.TXT "$work/full.data" 2>/dev/null
-  mcopy -n -i "$image" ::/TEMP.TF_ "$work/full.temporary" 2>/dev/null
+  mcopy -n -i "$image" "::/$data" "$work/full.data" 2>/dev/null
+  mcopy -n -i "$image" "::/$temporary" "$work/full.temporary" 2>/dev/null
   [ "$(tr -d '\r' 2>/dev/null <"$base.STA" | cut -d' ' -f1)" = 1 ] || verdict+=("exit status not 1")
   printf 'Brimzel error...\r\n' >"$work/expected"
   cmp -s "$base.CON" "$work/expected" || verdict+=("console is not the message alone")
@@ -188,11 +190,32 @@ judge_full_disk() {  # judge_full_disk IMAGE ORIGINAL PATCHED OUT_BASE
   # The directory keeps TEMP.TF_, but after the disk filled DOSBox's FAT
   # driver may have left its clusters unreadable: its bytes are checked
   # only where they can be read back.
-  mdir -b -i "$image" ::/ 2>/dev/null | grep -q 'TEMP.TF_' || verdict+=("no TEMP.TF_ left")
+  mdir -b -i "$image" "::/$temporary" >/dev/null 2>&1 || verdict+=("no TEMP.TF_ left")
   cmp -s "$work/full.temporary" "$patched" && verdict+=("TEMP.TF_ holds all the text: the disk never filled")
   size=$(stat -c %s "$work/full.temporary" 2>/dev/null || echo 0)
   cmp -s -n "$size" "$work/full.temporary" "$patched" || verdict+=("TEMP.TF_ is not the start of the patched text")
   write_verdict disk_fills_while_writing_the_temporary_file "$size bytes of TEMP.TF_ readable"
+}
+
+# OLDCPU.COM, the start code built to take an older processor's path, run
+# from FOLDER (on the cases' image, with a DATA.TXT) as BRIMZEL.COM would be:
+# stage_old_processor writes its files and the batch line, in $tools.
+stage_old_processor() {  # stage_old_processor OLDCPU.COM FOLDER
+  cp "$1" "$work/c/OLDCPU.COM"
+  printf 'OLD1\r\n' >"$work/old"
+  mmd -i "$cases_image" "::/$2"
+  mcopy -i "$cases_image" "$work/old" "::/$2/DATA.TXT"
+  printf 'data.txt old1 new2' >"$work/c/OUT/OLDCPU.TAI"
+  printf 'A:\r\nCD \\%s\r\n%s %s\\OLDCPU.COM %s\\OUT\\OLDCPU > %s\\OUT\\OLDCPU.CON\r\nCD \\\r\n' \
+    "$2" "${run_command:-$tools\\RUN.COM}" "$tools" "$tools" "$tools" >>"$batch"
+}
+
+# The refusal alone: the message, exit status 1, DATA.TXT as it was.
+judge_old_processor() {  # judge_old_processor FOLDER
+  verdict=()
+  check_run "$work/c/OUT/OLDCPU" 1 'Brimzel error...\r\n'
+  check_folder "$cases_image" "$1" 'DATA.TXT=OLD1\r\n'
+  write_verdict older_processor_is_refused
 }
 
 # The verdict of NAME from the list `verdict` of what failed.

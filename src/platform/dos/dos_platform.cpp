@@ -72,27 +72,9 @@ inline constexpr uint32_t own_block_paragraphs = 0x1000;
     return a[i] == b[i];
 }
 
-// INT 21h 60h: the full path DOS itself resolves, then put in the one form
-// the program's own builder gives: not every kernel drops a component's
-// trailing dot, a doubled backslash, `.` or `..`, and two spellings of one
-// file must compare equal.
-[[nodiscard]] status ask_full_path(text_view name, char (&full)[path_capacity]) {
-    char asciz[path_capacity];
-    BRIMZEL_TRY(to_asciz(name, asciz));
-    char resolved[path_capacity];
-    index_registers r;
-    r.ax = 0x6000;
-    r.si = offset_of(asciz);
-    r.di = offset_of(resolved);
-    if (call_dos(r)) return status::failed;
-    drive_split split = split_drive(view_of_asciz(resolved));
-    if (split.drive == 0 || !starts_at_root(split.rest)) return status::failed;
-    return join_full_path(split.drive, {}, split.rest, full, path_capacity);
-}
-
 // Without function 60h: the drive named, else the current one (19h), and
 // that drive's current directory (47h), joined with the name as 60h would.
-[[nodiscard]] status build_full_path(text_view name, char (&full)[path_capacity]) {
+[[nodiscard, gnu::noinline]] status build_full_path(text_view name, char (&full)[path_capacity]) {
     drive_split split = split_drive(name);
     if (split.drive == 0) {
         registers current;
@@ -109,6 +91,23 @@ inline constexpr uint32_t own_block_paragraphs = 0x1000;
         if (call_dos(r)) return status::failed;
     }
     return join_full_path(split.drive, view_of_asciz(directory), split.rest, full, path_capacity);
+}
+
+// INT 21h 60h: the full path DOS itself resolves, then put in the one form
+// the program's own builder gives: not every kernel drops a component's
+// trailing dot, a doubled backslash, `.` or `..`, and two spellings of one
+// file must compare equal.
+[[nodiscard]] status ask_full_path(text_view name, char (&full)[path_capacity]) {
+    char asciz[path_capacity];
+    BRIMZEL_TRY(to_asciz(name, asciz));
+    char resolved[path_capacity];
+    index_registers r;
+    r.ax = 0x6000;
+    r.si = offset_of(asciz);
+    r.di = offset_of(resolved);
+    if (call_dos(r)) return status::failed;
+    // It names a drive and starts at the root, so no DOS call is made.
+    return build_full_path(view_of_asciz(resolved), full);
 }
 
 // Function 60h came with DOS 3.0, as did the answer "fail" to a critical
@@ -312,9 +311,7 @@ status dos_platform::open_for_writing(text_view name, file_handle other, file_ha
 // Ctrl-Break reaches the program's handler.
 bool dos_platform::interrupted() {
     if (interrupts_held_) return false;
-    registers r;
-    r.ax = 0x0B00;
-    (void)call_dos(r);
+    asm volatile("movb $0x0B, %%ah\n\tint $0x21" : : : "eax", "memory", "cc");
     return brimzel_interrupt_key_pressed != 0;
 }
 
@@ -364,10 +361,11 @@ status dos_platform::close(file_handle file) {
 
 uint8_t dos_platform::found_file::attributes() const { return bytes[found_attribute_offset]; }
 
+// Little-endian, as the processor reads it.
 uint32_t dos_platform::found_file::size() const {
-    const uint8_t* found = bytes + found_size_offset;
-    return static_cast<uint32_t>(found[0]) | static_cast<uint32_t>(found[1]) << 8 |
-           static_cast<uint32_t>(found[2]) << 16 | static_cast<uint32_t>(found[3]) << 24;
+    uint32_t size = 0;
+    __builtin_memcpy(&size, bytes + found_size_offset, sizeof size);
+    return size;
 }
 
 // INT 21h 4Eh with these attributes finds the file into `found`, made the
@@ -549,9 +547,12 @@ void dos_platform::write_console(text_view bytes) {
 }
 
 // The key is still noted by the program's handler, so that it never reaches
-// DOS, but nothing fails for it until the hold ends; the run's last steps
-// then look for it no more.
+// DOS, but nothing fails for it until the hold ends; a Ctrl-C still waiting
+// at the keyboard then is taken too, so that it ends nothing after the run.
 void dos_platform::hold_interrupts() { interrupts_held_ = true; }
-void dos_platform::release_interrupts() { interrupts_held_ = false; }
+void dos_platform::release_interrupts() {
+    interrupts_held_ = false;
+    (void)interrupted();
+}
 
 }  // namespace brimzel::dos

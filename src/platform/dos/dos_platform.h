@@ -55,10 +55,10 @@ private:
     [[nodiscard]] static status find_file(text_view name, uint8_t attributes, found_file& found);
     [[nodiscard]] status resolve_full_path(text_view name, char (&full)[path_capacity]) const;
     void choose_command_interpreter(uint16_t environment_segment);
-    [[nodiscard]] bool interrupted();
+    [[nodiscard, gnu::noinline]] bool interrupted();
     [[nodiscard]] bool interpreter_fits(const found_file& found);
     void take_far_memory();
-    void release_far_memory();
+    [[gnu::noinline]] void release_far_memory();
 
     uint8_t tail_[limits::command_tail_capacity];
     size_t tail_size_ = 0;

@@ -45,6 +45,29 @@ _start:
         jb      refuse
         // DOS hands over SP only: the upper half of ESP may hold anything.
         movl    $0xfffe, %esp
+        // The interrupt key is the program's before its first DOS call:
+        // with BREAK ON, DOS looks for a waiting Ctrl-C at every call, and
+        // would end the program at once. So INT 23h and INT 1Bh are written
+        // straight into the vector table. DOS puts INT 23h back at the
+        // exit, from the prefix; brimzel_dos_exit puts back INT 1Bh, the
+        // BIOS's, which DOS does not.
+        // The tests' own programs, which end by INT 21h 4Ch themselves,
+        // leave both to DOS.
+#ifndef BRIMZEL_DOS_KEEPS_THE_INTERRUPT_KEY
+        xorw    %ax, %ax
+        movw    %ax, %es
+        movl    %es:break_key_vector, %eax
+        movl    %eax, user_break_key
+        movw    $brimzel_interrupt_key_handler, %ax
+        cli
+        movw    %ax, %es:break_key_vector
+        movw    %cs, %es:break_key_vector + 2
+        movw    %ax, %es:interrupt_key_vector
+        movw    %cs, %es:interrupt_key_vector + 2
+        sti
+        pushw   %cs
+        popw    %es
+#endif
         // The loader leaves the last program's bytes where the BSS goes.
         cld
         movw    $__bss_start, %di
@@ -69,6 +92,8 @@ refusal:
         .ascii  "Brimzel error...\r\n"
 refusal_end:
         .set    program_paragraphs, 0x1000
+        .set    break_key_vector, 0x1b * 4
+        .set    interrupt_key_vector, 0x23 * 4
 
         .text
 // uint32_t brimzel_dos_exec(const char* program, void* parameter_block)
@@ -352,6 +377,21 @@ brimzel_critical_error:
         movw    $0x1f, %ax
         iret
 
+// [[noreturn]] void brimzel_dos_exit(uint32_t status)
+// INT 21h 4Ch, once INT 1Bh is the user's again.
+        .globl brimzel_dos_exit
+brimzel_dos_exit:
+        movl    4(%esp), %ebx
+        movl    user_break_key, %edx
+        xorw    %ax, %ax
+        movw    %ax, %es
+        cli
+        movl    %edx, %es:break_key_vector
+        sti
+        movb    %bl, %al
+        movb    $0x4c, %ah
+        int     $0x21
+
 // The INT 23h and INT 1Bh handler while the program runs: the interrupt
 // key is noted for the program to act on, and DOS goes on with the call it
 // was in, so neither DOS nor the BIOS ends the program at a point of theirs.
@@ -360,6 +400,15 @@ brimzel_interrupt_key_handler:
         movb    $1, %cs:brimzel_interrupt_key_pressed
         iret
 
+        // Outside the BSS, which is cleared after the handler is in place.
+        .data
+        .p2align 2
+user_break_key:
+        .long   0
+        .globl brimzel_interrupt_key_pressed
+brimzel_interrupt_key_pressed:
+        .byte   0
+
         .bss
         .p2align 2
 saved_esp:
@@ -367,6 +416,4 @@ saved_esp:
         .globl brimzel_dos_takes_fail
 brimzel_dos_takes_fail:
         .byte   0
-        .globl brimzel_interrupt_key_pressed
-brimzel_interrupt_key_pressed:
-        .byte   0
+

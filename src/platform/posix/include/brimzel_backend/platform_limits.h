@@ -18,7 +18,8 @@ inline constexpr size_t command_tail_capacity = 32767;
 [[nodiscard]] constexpr bool is_path_separator(unsigned char byte) { return byte == '/'; }
 
 // The longest copy command the run builds, and the bytes of a name it
-// cannot carry: none, since the program copies the file itself: no shell reads the command.
+// cannot carry: none, since the program makes the copy itself and no shell
+// reads the command.
 inline constexpr size_t max_copy_command_size = 124;
 [[nodiscard]] constexpr bool copy_command_cannot_carry(unsigned char) { return false; }
 

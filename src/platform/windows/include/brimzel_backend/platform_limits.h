@@ -19,8 +19,8 @@ inline constexpr size_t command_tail_capacity = 32767;
 }
 
 // The longest copy command the run builds, and the bytes of a name it
-// cannot carry: none, since the copy is made by the system's own file copy: no command interpreter
-// reads the command.
+// cannot carry: none, since Windows' own file copy makes the copy and no
+// command interpreter reads the command.
 inline constexpr size_t max_copy_command_size = 124;
 [[nodiscard]] constexpr bool copy_command_cannot_carry(unsigned char) { return false; }
 
