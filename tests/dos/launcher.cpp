@@ -177,15 +177,43 @@ void hold_all_memory_but(uint32_t kib) {
     (void)call_dos(hold);
 }
 
+
+// INT 21h 35h for INT 23h, which answers in ES:BX.
+void read_interrupt_key_vector(uint16_t& offset, uint16_t& segment) {
+    uint32_t bx;
+    uint16_t es;
+    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %1\n\tpopw %%es"
+                 : "=b"(bx), "=r"(es)
+                 : "a"(0x3523u)
+                 : "memory", "cc");
+    offset = static_cast<uint16_t>(bx);
+    segment = es;
+}
+
+// INT 21h 25h for INT 23h, which takes DS:DX.
+void set_interrupt_key_vector(uint16_t offset, uint16_t segment) {
+    asm volatile("pushw %%ds\n\tmovw %%bx, %%ds\n\tint $0x21\n\tpopw %%ds"
+                 :
+                 : "a"(0x2523u), "d"(static_cast<uint32_t>(offset)), "b"(static_cast<uint32_t>(segment))
+                 : "memory", "cc");
+}
+
+void ignore_interrupt_key() {
+    set_interrupt_key_vector(
+        static_cast<uint16_t>(offset_of(reinterpret_cast<const void*>(&brimzel::dos::brimzel_interrupt_key_handler))),
+        brimzel::dos::program_segment());
+}
+
 }  // namespace
 
 extern "C" [[noreturn]] void brimzel_dos_main() {
-    // The interrupt key the tests send is meant for the child: RUN.COM notes
-    // it and goes on (DOS puts INT 23h back when RUN.COM ends).
-    registers key;
-    key.ax = 0x2523;
-    key.dx = offset_of(reinterpret_cast<const void*>(&brimzel::dos::brimzel_interrupt_key_handler));
-    (void)call_dos(key);
+    // The interrupt key the tests send is meant for the child: RUN.COM
+    // itself notes it and goes on, while the child starts with the handler
+    // RUN.COM was given, DOS's own, as it would from the command line.
+    uint16_t dos_key_offset = 0;
+    uint16_t dos_key_segment = 0;
+    read_interrupt_key_vector(dos_key_offset, dos_key_segment);
+    ignore_interrupt_key();
     uint8_t psp[0x100];
     uint16_t segment = brimzel::dos::program_segment();
     brimzel::dos::brimzel_copy_far(segment, 0, psp, sizeof psp);
@@ -213,7 +241,9 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
     uint8_t before = break_setting();
     exec_parameters parameters{child_environment, static_cast<uint16_t>(offset_of(tail)), segment, 0x5C, segment,
                                0x6C, segment};
+    set_interrupt_key_vector(dos_key_offset, dos_key_segment);
     uint32_t error = brimzel::dos::brimzel_dos_exec(program, &parameters);
+    ignore_interrupt_key();
     uint8_t after = break_setting();
     if (error != 0) {
         append_text(report, "E");
