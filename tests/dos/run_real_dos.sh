@@ -267,7 +267,9 @@ stage_msdos2_real_cases() {
 stage_msdos2_full_disk_run() {
   printf 'data.txt old1 new2' >"$work/c/OUT/FULL.TAI"
   printf 'A:\r\nCD \\\r\nRUN B:\\BRIMZEL.COM B:\\OUT\\FULL > B:\\OUT\\FULL.CON\r\n' >>"$batch"
-  printf 'COPY DATA.TXT B:\\OUT\\FULL.DAT\r\nCOPY TEMP.TF_ B:\\OUT\\FULL.TMP\r\nDEL DATA.TXT\r\nDEL TEMP.TF_\r\n' >>"$batch"
+  # COPY skips a file of no bytes, which "temp.tf_" is when the first
+  # write found the disk full; TYPE copies that too (the text has no ^Z).
+  printf 'COPY DATA.TXT B:\\OUT\\FULL.DAT\r\nTYPE TEMP.TF_ > B:\\OUT\\FULL.TMP\r\nDEL DATA.TXT\r\nDEL TEMP.TF_\r\n' >>"$batch"
 }
 
 # Once every case is staged, the file itself.

@@ -373,10 +373,11 @@ uint32_t dos_platform::found_file::size() const {
 status dos_platform::find_file(text_view name, uint8_t attributes, found_file& found) {
     char asciz[path_capacity];
     BRIMZEL_TRY(to_asciz(name, asciz));
-    registers area;
-    area.ax = 0x1A00;
-    area.dx = offset_of(found.bytes);
-    (void)call_dos(area);
+    // INT 21h 1Ah, which returns nothing.
+    asm volatile("movb $0x1A, %%ah\n\tint $0x21"
+                 :
+                 : "d"(offset_of(found.bytes))
+                 : "eax", "memory", "cc");
     registers r;
     r.ax = 0x4E00;
     r.cx = attributes;

@@ -23,9 +23,10 @@ inline constexpr size_t max_copy_command_size = 123;
 // Bytes of a valid name that a command interpreter's COPY does not take as
 // they stand: FreeCOM expands %NAME% and turns %% into %, while others keep
 // both, so no spelling of a percent sign reaches every interpreter
-// unchanged; and FreeCOM, SvarCOM and the 1984 COMMAND.COM all fail to
-// copy to a name holding an apostrophe. Such a name is refused before the
-// named file is deleted.
+// unchanged; and FreeCOM fails to copy to a name holding an apostrophe
+// (SvarCOM and the 1984 COMMAND.COM take it), while COMSPEC may name any of
+// them. Such a name is refused before the named file is deleted. The other
+// bytes a name may hold, ! # $ & ( ) - @ ^ _ ` { } ~, reach all three.
 [[nodiscard]] constexpr bool copy_command_cannot_carry(unsigned char byte) {
     return byte == '%' || byte == '\'';
 }
