@@ -91,7 +91,8 @@ stage_cases() {  # stage_cases TABLE
       add_entry "$folder" "$entry" ||
         echo "FAIL $name: the entry '$entry' cannot be made on DOS" >"$work/verdicts/$name"
     done < <(list_entries "$case_before")
-    printf '%b' "$(expand_repeats "$case_tail")" >"$work/c/OUT/$number.TAI"
+    # @FOLDER@ in a tail stands for the case's own folder.
+    printf '%b' "$(expand_repeats "${case_tail//@FOLDER@/$folder}")" >"$work/c/OUT/$number.TAI"
     # RUN.COM makes the case's settings in its child's environment alone,
     # since an interpreter may need COMSPEC for itself.
     settings=""

@@ -42,7 +42,7 @@ extern "C" {
 
 class far_buffer {
 public:
-    static constexpr uint16_t size = 0x8000;  // far_size in start.S
+    static constexpr uint16_t size = 0x8000;  // far_size in start.S, too
 
     // Serves `handle` from the buffer at `segment`:0, unless it serves a
     // file already.
