@@ -24,11 +24,11 @@ private:
 inline constexpr text_constant command_start{"copy "};
 inline constexpr text_constant command_end{" >nul"};
 
-// Some command interpreters expand %NAME% inside a command, and turn %% into
-// %, while others keep both: no spelling of a percent sign reaches every
-// interpreter unchanged, so a name holding one cannot be copied back safely.
-[[nodiscard]] bool interpreter_may_change(text_view name) {
-    return find_byte(name, '%') < name.size;
+[[nodiscard]] bool copy_cannot_carry(text_view name) {
+    for (size_t i = 0; i < name.size; ++i) {
+        if (limits::copy_command_cannot_carry(name[i])) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ status build_copy_command(text_view source, text_view destination, copy_command_
                           copy_command& command) {
     size_t fixed = command_start.size + source.size + 1 + command_end.size;
     if (destination.size > max_copy_command_size - fixed) return status::failed;
-    if (interpreter_may_change(destination)) return status::failed;
+    if (copy_cannot_carry(destination)) return status::failed;
     command_writer writer(storage);
     writer.append(command_start);
     command.source = writer.append(source);

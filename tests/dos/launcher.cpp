@@ -8,9 +8,9 @@
 // RUN.COM PROGRAM BASE NAME=VALUE... gives the child a copy of the
 // environment with those settings made, "NAME=" removing NAME: some command
 // interpreters reload themselves through COMSPEC after every program, so
-// the batch file cannot change it. A word /LEAVE=KIB among the settings
-// leaves the child only that many KiB of memory, the rest held by RUN.COM
-// until the child ends.
+// the batch file cannot change it. A word /LEAVE=KIB (or /LEAVE=NP, N
+// paragraphs of 16 bytes) among the settings leaves the child only that much
+// memory, the rest held by RUN.COM until the child ends.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -27,7 +27,7 @@ char program[128];
 char base[128];
 char settings[4][128];
 size_t setting_count = 0;
-uint32_t leave_kib = 0;
+uint32_t leave_paragraphs = 0;
 alignas(16) uint8_t environment[2048];
 uint8_t source[sizeof environment];
 uint8_t tail[130];
@@ -152,34 +152,70 @@ uint16_t environment_with_settings(uint16_t segment, uint16_t own_segment) {
     return static_cast<uint16_t>(own_segment + (offset_of(environment) >> 4));
 }
 
-// Takes "/LEAVE=KIB" into leave_kib; false for any other word.
+// Takes "/LEAVE=KIB" or "/LEAVE=NP" (N paragraphs) into leave_paragraphs;
+// false for any other word.
 bool take_leave(const char* word) {
     const char* option = "/LEAVE=";
     size_t i = 0;
     while (option[i] != '\0' && word[i] == option[i]) ++i;
     if (option[i] != '\0') return false;
-    for (; word[i] >= '0' && word[i] <= '9'; ++i) leave_kib = leave_kib * 10 + static_cast<uint32_t>(word[i] - '0');
+    for (; word[i] >= '0' && word[i] <= '9'; ++i) leave_paragraphs = leave_paragraphs * 10 + static_cast<uint32_t>(word[i] - '0');
+    if (word[i] != 'P') leave_paragraphs *= 64;
     return true;
 }
 
-// Allocates all free memory but `kib` KiB, so that the child is loaded into
-// what is left; DOS frees the block when RUN.COM ends.
-void hold_all_memory_but(uint32_t kib) {
+// Allocates all free memory but `kept` paragraphs, so that the child is
+// loaded into what is left; DOS frees the block when RUN.COM ends.
+void hold_all_memory_but(uint32_t kept) {
     registers largest;
     largest.ax = 0x4800;
     largest.bx = 0xFFFF;
     (void)call_dos(largest);  // fails, with the largest free block in BX
     uint32_t paragraphs = largest.bx & 0xFFFF;
-    if (paragraphs <= kib * 64) return;
+    if (paragraphs <= kept) return;
     registers hold;
     hold.ax = 0x4800;
-    hold.bx = paragraphs - kib * 64;
+    hold.bx = paragraphs - kept;
     (void)call_dos(hold);
+}
+
+
+// INT 21h 35h for INT 23h, which answers in ES:BX.
+void read_interrupt_key_vector(uint16_t& offset, uint16_t& segment) {
+    uint32_t bx;
+    uint16_t es;
+    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %1\n\tpopw %%es"
+                 : "=b"(bx), "=r"(es)
+                 : "a"(0x3523u)
+                 : "memory", "cc");
+    offset = static_cast<uint16_t>(bx);
+    segment = es;
+}
+
+// INT 21h 25h for INT 23h, which takes DS:DX.
+void set_interrupt_key_vector(uint16_t offset, uint16_t segment) {
+    asm volatile("pushw %%ds\n\tmovw %%bx, %%ds\n\tint $0x21\n\tpopw %%ds"
+                 :
+                 : "a"(0x2523u), "d"(static_cast<uint32_t>(offset)), "b"(static_cast<uint32_t>(segment))
+                 : "memory", "cc");
+}
+
+void ignore_interrupt_key() {
+    set_interrupt_key_vector(
+        static_cast<uint16_t>(offset_of(reinterpret_cast<const void*>(&brimzel::dos::brimzel_interrupt_key_handler))),
+        brimzel::dos::program_segment());
 }
 
 }  // namespace
 
 extern "C" [[noreturn]] void brimzel_dos_main() {
+    // The interrupt key the tests send is meant for the child: RUN.COM
+    // itself notes it and goes on, while the child starts with the handler
+    // RUN.COM was given, DOS's own, as it would from the command line.
+    uint16_t dos_key_offset = 0;
+    uint16_t dos_key_segment = 0;
+    read_interrupt_key_vector(dos_key_offset, dos_key_segment);
+    ignore_interrupt_key();
     uint8_t psp[0x100];
     uint16_t segment = brimzel::dos::program_segment();
     brimzel::dos::brimzel_copy_far(segment, 0, psp, sizeof psp);
@@ -202,12 +238,14 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
     shrink.ax = 0x4A00;
     shrink.bx = 0x1000;
     (void)call_dos(shrink);
-    if (leave_kib != 0) hold_all_memory_but(leave_kib);
+    if (leave_paragraphs != 0) hold_all_memory_but(leave_paragraphs);
     (void)brimzel::dos::exchange_break_setting(1);
     uint8_t before = break_setting();
     exec_parameters parameters{child_environment, static_cast<uint16_t>(offset_of(tail)), segment, 0x5C, segment,
                                0x6C, segment};
+    set_interrupt_key_vector(dos_key_offset, dos_key_segment);
     uint32_t error = brimzel::dos::brimzel_dos_exec(program, &parameters);
+    ignore_interrupt_key();
     uint8_t after = break_setting();
     if (error != 0) {
         append_text(report, "E");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the DOS cases of the end-to-end table on a real DOS kernel with its
-# own command interpreter, all in one boot, and leaves a verdict for each
+# Runs the DOS cases of the end-to-end table, and those of
+# real_dos_cases.tsv beside this file, on a real DOS kernel with its own
+# command interpreter, all in one boot, and leaves a verdict for each
 # in WORK/verdicts/NAME, judged as the DOSBox run judges its own:
 #   run_real_dos.sh SYSTEM BRIMZEL.COM RUN.COM TABLE WORK
 # SYSTEM is freedos (FreeDOS kernel, FreeCOM) or svardos (Enhanced DR-DOS
@@ -78,11 +79,70 @@ stage_real_cases() {
     # The disk fills: D:, a 3 MiB partition, holds a 1.7 MB DATA.TXT.
     printf 'D:\r\nC:\RUN.COM C:\BRIMZEL.COM C:\OUT\FULL > C:\OUT\FULL.CON\r\nA:\r\n'
   } >>"$batch"
+  stage_interrupt_key_runs
   make_hard_disk "$work/d.img" 4
   full_original=$work/full.original full_patched=$work/full.patched
   make_text_pair 21000 67 "$full_original" "$full_patched"
   mcopy -i "$work/d.img@@1M" "$full_original" ::/DATA.TXT || exit 2
   printf 'data.txt old1 new2' >"$work/c/OUT/FULL.TAI"
+}
+
+# The interrupt key during runs on a 2 MB file (about 2.5 s each), with
+# BREAK ON (RUN.COM switches it on): before each, "HOST.COM K" has the host
+# send the key of that run through QEMU's monitor the run's delay after it
+# answers, so that the keys fall in the pass, around the delete and in the
+# copy; after it, "HOST.COM W" waits until the key has gone, so that none
+# falls in the next run.
+key_runs=(K1:0.4:ctrl-c K2:0.8:ctrl-c K3:1.3:ctrl-c K4:1.9:ctrl-c K5:0.6:ctrl-pause K6:1.5:ctrl-pause)
+stage_interrupt_key_runs() {
+  local run
+  key_original=$work/key.original key_patched=$work/key.patched
+  make_text_pair 26000 67 "$key_original" "$key_patched"
+  for run in "${key_runs[@]}"; do
+    run=${run%%:*}
+    mkdir -p "$work/c/$run"
+    cp "$key_original" "$work/c/$run/DATA.TXT"
+    printf 'data.txt old1 new2' >"$work/c/OUT/$run.TAI"
+    printf 'C:\r\nCD \\%s\r\nC:\\HOST.COM K\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\%s > C:\\OUT\\%s.CON\r\nC:\\HOST.COM W\r\nCD \\\r\n' \
+      "$run" "$run" "$run" >>"$batch"
+  done
+}
+
+# Whatever the key met, the run ends as one of three: a failure with the
+# file untouched (the key in the pass); a success, the file patched and no
+# "temp.tf_" (the key held); or, when the interpreter gave up the copy for
+# the key (BREAK is the user's while it copies), a failure with "temp.tf_"
+# holding the whole text. Never an exit without the message and status 1,
+# nor a file patched in part, nor break checking left other than the user's.
+judge_interrupt_key_runs() {
+  local run name outcomes="" status data temporary
+  verdict=()
+  for run in "${key_runs[@]}"; do
+    name=${run%%:*}
+    rm -f "$work/key.data" "$work/key.temporary"
+    mcopy -n -i "$tools_image" "::/$name/DATA.TXT" "$work/key.data" 2>/dev/null
+    mcopy -n -i "$tools_image" "::/$name/TEMP.TF_" "$work/key.temporary" 2>/dev/null
+    read -r status _ after < <(tr -d '\r' 2>/dev/null <"$work/c/OUT/$name.STA")
+    [ "${after:-}" = 1 ] || fail "$name: break checking ${after:-unknown} after the run"
+    if [ "${status:-}" = 0 ]; then
+      cmp -s "$work/key.data" "$key_patched" || fail "$name: exit 0, DATA.TXT not the patched text"
+      [ ! -e "$work/key.temporary" ] || fail "$name: exit 0, TEMP.TF_ left"
+      tr -d '^C\r\n' <"$work/c/OUT/$name.CON" | grep -q . && fail "$name: exit 0 with output"
+      outcomes+=" $name:patched"
+    elif [ "${status:-}" = 1 ]; then
+      grep -q 'Brimzel error\.\.\.' "$work/c/OUT/$name.CON" || fail "$name: exit 1 without the message"
+      if cmp -s "$work/key.data" "$key_original"; then
+        outcomes+=" $name:refused"
+      elif cmp -s "$work/key.temporary" "$key_patched"; then
+        outcomes+=" $name:copy-given-up"
+      else
+        fail "$name: exit 1, DATA.TXT changed and TEMP.TF_ not the whole text"
+      fi
+    else
+      fail "$name: exit status ${status:-none}"
+    fi
+  done
+  write_verdict interrupt_key_during_a_run "${outcomes# }"
 }
 
 # The runs on B:, for the named file from A:\NAMED (on the image CASES)
@@ -145,6 +205,7 @@ judge_real_cases() {
   fi
 
   judge_full_disk "$work/d.img@@1M" "$full_original" "$full_patched" "$out/FULL"
+  judge_interrupt_key_runs
 }
 
 # The 1984 diskette, without its interpreter (kept as $work/COMMAND.COM),
@@ -175,22 +236,34 @@ stage_msdos2_real_cases() {
   mcopy -i "$cases_image" "$work/old" ::/R5/DATA.TXT
   printf '/C BRIMZEL data.txt old1 new2' >"$work/c/OUT/R5.TAI"
   printf 'A:\r\nCD \\R5\r\nRUN A:\\DOS\\COMMAND.COM B:\\OUT\\R5 > B:\\OUT\\R5.CON\r\n' >>"$batch"
-  # The disk fills: A:'s root holds a DATA.TXT of half the space the
-  # staged cases leave, so that "temp.tf_" cannot fit beside it, whatever
-  # the cases before it take.
+}
+
+# The disk fills: A:'s root holds a DATA.TXT of half the space the staged
+# cases leave, so that "temp.tf_" cannot fit beside it. A 360 KB diskette
+# has no room to keep both for the cases after it, so the run comes first
+# and the batch file moves what it left to B:.
+stage_msdos2_full_disk_run() {
+  printf 'data.txt old1 new2' >"$work/c/OUT/FULL.TAI"
+  printf 'A:\r\nCD \\\r\nRUN B:\\BRIMZEL.COM B:\\OUT\\FULL > B:\\OUT\\FULL.CON\r\n' >>"$batch"
+  # COPY skips a file of no bytes, which "temp.tf_" is when the first
+  # write found the disk full; TYPE copies that too (the text has no ^Z).
+  printf 'COPY DATA.TXT B:\\OUT\\FULL.DAT\r\nTYPE TEMP.TF_ > B:\\OUT\\FULL.TMP\r\nDEL DATA.TXT\r\nDEL TEMP.TF_\r\n' >>"$batch"
+}
+
+# Once every case is staged, the file itself.
+stage_msdos2_full_disk() {
   local free
   free=$(mdir -i "$cases_image" ::/ | awk '/bytes free/ { gsub(/[^0-9]/, ""); print }')
   full_original=$work/full.original full_patched=$work/full.patched
   make_text_pair $((free / 2 / 80)) 67 "$full_original" "$full_patched"
   mcopy -i "$cases_image" "$full_original" ::/DATA.TXT || exit 2
-  printf 'data.txt old1 new2' >"$work/c/OUT/FULL.TAI"
-  printf 'CD \\\r\nRUN B:\\BRIMZEL.COM B:\\OUT\\FULL > B:\\OUT\\FULL.CON\r\n' >>"$batch"
 }
 
 # The 1984 COMMAND.COM, too, writes CR LF for COMMAND /C.
 judge_msdos2_real_cases() {
   judge_command_c "$work/c/OUT/R5.CON" '\r\n' "$cases_image" R5
-  judge_full_disk "$cases_image" "$full_original" "$full_patched" "$work/c/OUT/FULL"
+  judge_full_disk "$tools_image" "$full_original" "$full_patched" "$work/c/OUT/FULL" \
+    OUT/FULL.DAT OUT/FULL.TMP
 }
 
 # MEM1.TXT and MEM2.TXT in OUT, FREEMEM's walks of the memory chain, agree.
@@ -215,8 +288,22 @@ boot_qemu() {
     -drive if=ide,index=0,file="$work/c.img",format=raw \
     -drive if=ide,index=1,file="$work/d.img",format=raw >"$work/emulator.log" 2>&1 </dev/null &
   local emulator=$!
+  local key_run=0 run key_sender=""
   while kill -0 "$emulator" 2>/dev/null; do
     IFS= read -r -n 1 -t 1 byte <&5 || continue
+    if [ "$byte" = K ]; then
+      run=${key_runs[key_run]}
+      key_run=$((key_run + 1))
+      printf G >&4
+      (sleep "$(cut -d: -f2 <<<"$run")" && echo "sendkey $(cut -d: -f3 <<<"$run")" >&6) &
+      key_sender=$!
+      continue
+    fi
+    if [ "$byte" = W ]; then
+      wait "$key_sender"
+      printf G >&4
+      continue
+    fi
     [ "$byte" = E ] || continue
     echo 'eject -f floppy1' >&6
     emptied=no tries=0
@@ -309,8 +396,13 @@ mcopy -i "$cases_image" "$work/CONFIG.SYS" "$work/AUTOEXEC.BAT" ::/
 printf 'SET COMSPEC=%s\r\n' "$interpreter" >>"$batch"
 nasm -f bin -o "$work/c/FREEMEM.COM" "$here/free_memory.asm" || exit 2
 printf 'FREEMEM > %s\\OUT\\MEM1.TXT\r\n' "$tools" >>"$batch"
+real_table=$here/real_dos_cases.tsv
+[ "$system" = msdos2 ] && stage_msdos2_full_disk_run
 stage_cases "$table"
+stage_cases "$real_table"
 if [ "$system" = msdos2 ]; then stage_msdos2_real_cases; else stage_real_cases; fi
+stage_old_processor "$(dirname "$launcher")/OLDCPU.COM" OLDCPU
+[ "$system" = msdos2 ] && stage_msdos2_full_disk
 printf 'A:\r\nCD \\\r\nFREEMEM > %s\\OUT\\MEM2.TXT\r\n' "$tools" >>"$batch"
 # The end mark tells a run that got through the batch from one cut short.
 printf 'ECHO END > %s\\OUT\\END.TXT\r\n%s:\r\nQUIT\r\n' "$tools" "${tools%:}" >>"$batch"
@@ -325,7 +417,8 @@ echo "$system ran $(wc -l <"$work/folders") cases in $(($(date +%s) - started)) 
 mcopy -s -n -o -i "$tools_image" ::/OUT "$work/c/" 2>/dev/null
 [ -f "$work/c/OUT/END.TXT" ] || echo "the DOS run did not reach the end of its batch file"
 
-judge_cases "$table"
+judge_cases "$table" "$real_table"
 if [ "$system" = msdos2 ]; then judge_msdos2_real_cases; else judge_real_cases; fi
+judge_old_processor OLDCPU
 judge_free_memory "$work/c/OUT" free_memory_is_the_same_after_the_runs
 summarize_verdicts "$system"

@@ -62,6 +62,8 @@ cp "$low_original" "$low/DATA.TXT"
 printf 'data.txt old1 new2' >"$work/c/OUT/LOW.TAI"
 printf 'CD \\LOW\r\nC:\RUN.COM C:\BRIMZEL.COM C:\OUT\LOW /LEAVE=120 > C:\OUT\LOW.CON\r\nCD \\\r\n' >>"$batch"
 
+stage_old_processor "$(dirname "$launcher")/OLDCPU.COM" OLDCPU
+
 cat >"$work/dosbox.conf" <<CONF
 [sdl]
 output=surface
@@ -96,5 +98,6 @@ check_run "$work/c/OUT/LOW" 0 -
 cmp -s "$low/DATA.TXT" "$low_patched" || fail "DATA.TXT is not the patched text"
 [ "$(ls "$low")" = DATA.TXT ] || fail "the folder holds $(ls "$low" | tr '\n' ' ')"
 write_verdict runs_in_too_little_memory_for_the_large_buffers
+judge_old_processor OLDCPU
 
 summarize_verdicts dos

@@ -30,6 +30,25 @@ make_text_pair() {  # make_text_pair COUNT WIDTH ORIGINAL PATCHED
   sed 's/OLD1/NEW2/' "$3" >"$4"
 }
 
+# mtools takes an apostrophe for a byte no short name holds, and gives such
+# a name a long name beside a mangled short one, which DOS would see instead:
+# the file is made under a stand-in name, and its directory entry is then
+# given the real name in the image.
+stand_ins=0
+add_file_by_stand_in() {  # add_file_by_stand_in FOLDER NAME
+  local name=${2##*/} folder=$1 base extension
+  [[ $2 == */* ]] && folder+=/${2%/*}
+  stand_ins=$((stand_ins + 1))
+  local stand_in
+  stand_in=$(printf 'BZ%06d' "$stand_ins")
+  mcopy -i "$cases_image" "$work/content" "::/$folder/$stand_in.STD" || return 1
+  base=${name%%.*} extension=""
+  [[ $name == *.* ]] && extension=${name#*.}
+  printf -v name '%-8s%-3s' "$base" "$extension"
+  STAND_IN="${stand_in}STD" REAL_NAME=$name perl -0777 -pi -e \
+    's/\Q$ENV{STAND_IN}\E/$ENV{REAL_NAME}/' "$cases_image"
+}
+
 add_entry() {  # add_entry FOLDER ENTRY
   parse_entry "$2"
   local target=::/$1/$(image_path "$entry_name")
@@ -38,7 +57,11 @@ add_entry() {  # add_entry FOLDER ENTRY
     link) return 1 ;;
     *)
       printf '%b' "$entry_content" >"$work/content"
-      mcopy -i "$cases_image" "$work/content" "$target" ;;
+      if [[ $entry_name == *"'"* ]]; then
+        add_file_by_stand_in "$1" "$(image_path "$entry_name")" || return 1
+      else
+        mcopy -i "$cases_image" "$work/content" "$target"
+      fi ;;
   esac
   local attributes=""
   for flag in $entry_flags; do
@@ -55,7 +78,9 @@ add_entry() {  # add_entry FOLDER ENTRY
 # own folder with its environment set for it alone, and stages each case's
 # files and tail. Lists "FOLDER NAME" in $work/folders.
 stage_cases() {  # stage_cases TABLE
-  local table=$1 name number=0 folder entry setting settings
+  local table=$1 name number folder entry setting settings
+  # A second table's cases follow the first's.
+  number=$(cat "$work/folders" 2>/dev/null | wc -l)
   while IFS= read -r name; do
     number=$((number + 1))
     folder=C$number
@@ -66,7 +91,8 @@ stage_cases() {  # stage_cases TABLE
       add_entry "$folder" "$entry" ||
         echo "FAIL $name: the entry '$entry' cannot be made on DOS" >"$work/verdicts/$name"
     done < <(list_entries "$case_before")
-    printf '%b' "$(expand_repeats "$case_tail")" >"$work/c/OUT/$number.TAI"
+    # @FOLDER@ in a tail stands for the case's own folder.
+    printf '%b' "$(expand_repeats "${case_tail//@FOLDER@/$folder}")" >"$work/c/OUT/$number.TAI"
     # RUN.COM makes the case's settings in its child's environment alone,
     # since an interpreter may need COMSPEC for itself.
     settings=""
@@ -133,12 +159,13 @@ check_run() {  # check_run BASE STATUS CONSOLE
 }
 
 # Reads back every file a case left, its bytes and its attributes, and the
-# status and console RUN.COM recorded, and writes the case's verdict.
-judge_cases() {  # judge_cases TABLE
-  local table=$1 folder name
+# status and console RUN.COM recorded, and writes the case's verdict; each
+# case is read from the first TABLE that holds it.
+judge_cases() {  # judge_cases TABLE...
+  local folder name table
   while read -r folder name; do
     [ -e "$work/verdicts/$name" ] && continue
-    read_case "$table" "$name"
+    for table; do read_case "$table" "$name" && break; done
     verdict=()
     check_folder "$cases_image" "$folder" "$case_after"
     check_run "$work/c/OUT/${folder#C}" "$case_status" "$case_console"
@@ -149,12 +176,14 @@ judge_cases() {  # judge_cases TABLE
 # A run on a disk that filled while "temp.tf_" was written, with DATA.TXT
 # in the root of IMAGE (an mtools image name): the message alone, DATA.TXT
 # unchanged, and TEMP.TF_ left holding the start of the patched text.
-judge_full_disk() {  # judge_full_disk IMAGE ORIGINAL PATCHED OUT_BASE
-  local image=$1 original=$2 patched=$3 base=$4 size
+# DATA and TEMPORARY, when given, are where the run's DATA.TXT and TEMP.TF_
+# were moved to on IMAGE.
+judge_full_disk() {  # judge_full_disk IMAGE ORIGINAL PATCHED OUT_BASE [DATA TEMPORARY]
+  local image=$1 original=$2 patched=$3 base=$4 data=${5:-DATA.TXT} temporary=${6:-TEMP.TF_} size
   verdict=()
   rm -f "$work/full.data" "$work/full.temporary"
-  mcopy -n -i "$image" ::/DATA.TXT "$work/full.data" 2>/dev/null
-  mcopy -n -i "$image" ::/TEMP.TF_ "$work/full.temporary" 2>/dev/null
+  mcopy -n -i "$image" "::/$data" "$work/full.data" 2>/dev/null
+  mcopy -n -i "$image" "::/$temporary" "$work/full.temporary" 2>/dev/null
   [ "$(tr -d '\r' 2>/dev/null <"$base.STA" | cut -d' ' -f1)" = 1 ] || verdict+=("exit status not 1")
   printf 'Brimzel error...\r\n' >"$work/expected"
   cmp -s "$base.CON" "$work/expected" || verdict+=("console is not the message alone")
@@ -162,11 +191,32 @@ judge_full_disk() {  # judge_full_disk IMAGE ORIGINAL PATCHED OUT_BASE
   # The directory keeps TEMP.TF_, but after the disk filled DOSBox's FAT
   # driver may have left its clusters unreadable: its bytes are checked
   # only where they can be read back.
-  mdir -b -i "$image" ::/ 2>/dev/null | grep -q 'TEMP.TF_' || verdict+=("no TEMP.TF_ left")
+  mdir -b -i "$image" "::/$temporary" >/dev/null 2>&1 || verdict+=("no TEMP.TF_ left")
   cmp -s "$work/full.temporary" "$patched" && verdict+=("TEMP.TF_ holds all the text: the disk never filled")
   size=$(stat -c %s "$work/full.temporary" 2>/dev/null || echo 0)
   cmp -s -n "$size" "$work/full.temporary" "$patched" || verdict+=("TEMP.TF_ is not the start of the patched text")
   write_verdict disk_fills_while_writing_the_temporary_file "$size bytes of TEMP.TF_ readable"
+}
+
+# OLDCPU.COM, the start code built to take an older processor's path, run
+# from FOLDER (on the cases' image, with a DATA.TXT) as BRIMZEL.COM would be:
+# stage_old_processor writes its files and the batch line, in $tools.
+stage_old_processor() {  # stage_old_processor OLDCPU.COM FOLDER
+  cp "$1" "$work/c/OLDCPU.COM"
+  printf 'OLD1\r\n' >"$work/old"
+  mmd -i "$cases_image" "::/$2"
+  mcopy -i "$cases_image" "$work/old" "::/$2/DATA.TXT"
+  printf 'data.txt old1 new2' >"$work/c/OUT/OLDCPU.TAI"
+  printf 'A:\r\nCD \\%s\r\n%s %s\\OLDCPU.COM %s\\OUT\\OLDCPU > %s\\OUT\\OLDCPU.CON\r\nCD \\\r\n' \
+    "$2" "${run_command:-$tools\\RUN.COM}" "$tools" "$tools" "$tools" >>"$batch"
+}
+
+# The refusal alone: the message, exit status 1, DATA.TXT as it was.
+judge_old_processor() {  # judge_old_processor FOLDER
+  verdict=()
+  check_run "$work/c/OUT/OLDCPU" 1 'Brimzel error...\r\n'
+  check_folder "$cases_image" "$1" 'DATA.TXT=OLD1\r\n'
+  write_verdict older_processor_is_refused
 }
 
 # The verdict of NAME from the list `verdict` of what failed.

@@ -1,10 +1,14 @@
 ; HOST.COM: asks the machine the tests run on to act (for instance to take
-; a diskette out of its drive) and waits until it has. It writes "E" to
-; COM1 and waits for a byte back, reading the UART itself: DOS's COM1
-; goes through the BIOS, which gives up after a time.
+; a diskette out of its drive) and waits until it has. It writes "E", or
+; the first letter of its command tail (HOST.COM K), to COM1 and waits for
+; a byte back, reading the UART itself: DOS's COM1 goes through the BIOS,
+; which gives up after a time.
         org     100h
-        mov     dx, 3f8h                ; transmit holding register
         mov     al, 'E'
+        cmp     byte [80h], 2           ; a blank and a letter at least
+        jb      send
+        mov     al, [82h]
+send:   mov     dx, 3f8h                ; transmit holding register
         out     dx, al
         mov     dx, 3fdh                ; line status
 poll:   in      al, dx

@@ -31,6 +31,10 @@ TEST(join_full_path, resolves_as_dos_does) {
         {"longername.text", "", "A:\\LONGERNA.TEX"},
         {"noext", "", "A:\\NOEXT"},
         {"..\\data.txt", "", nullptr},
+        // Paths as some kernels' function 60h leaves them, put in one form.
+        {"c:\\y01.\\temp.tf_", "", "C:\\Y01\\TEMP.TF_"},
+        {"c:\\y02\\\\temp.tf_", "", "C:\\Y02\\TEMP.TF_"},
+        {"c:\\w02.\\..\\w02\\.\\temp.tf_.", "", "C:\\W02\\TEMP.TF_"},
     };
     for (const path_case& c : cases) {
         const std::string name = c.name;

@@ -98,8 +98,11 @@ TEST(run_patcher, holds_the_claim_until_the_temporary_file_is_closed) {
               (std::vector<std::string>{"claim temp.tf_ and MISSING.TXT", "release temp.tf_"}));
 }
 
+// "copy temp.tf_ " and " >nul" take 19 bytes of the command.
+inline constexpr size_t longest_name = max_copy_command_size - 19;
+
 TEST(run_patcher, copies_back_a_name_as_long_as_the_command_takes) {
-    std::string name = std::string(101, 'N') + ".TXT";  // 105 bytes
+    std::string name = std::string(longest_name - 4, 'N') + ".TXT";
     memory_platform system = platform_with(name + " old1 new2", name, "OLD1\r\n");
     EXPECT_EQ(run_patcher(system), exit_success);
     EXPECT_EQ(system.files[name].bytes, "NEW2\r\n");
@@ -126,7 +129,8 @@ class replacing_stage_fault : public ::testing::TestWithParam<replacing_fault> {
 TEST_P(replacing_stage_fault, keeps_the_whole_text_in_the_temporary_file) {
     const replacing_fault& fault = GetParam();
     std::string tail = fault.file_name + " old1 new2";
-    for (char& byte : tail) byte = static_cast<char>(std::tolower(static_cast<unsigned char>(byte)));
+    for (char& byte : tail)
+        byte = static_cast<char>(std::tolower(static_cast<unsigned char>(byte)));
     memory_platform system = platform_with(tail, fault.file_name, fault.text);
     fault.arrange(system);
     std::string patched = fault.text;
@@ -154,9 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         replacing_fault{"named_file_read_only", "DATA.TXT", "OLD1\r\n",
                         [](memory_platform& system) { system.files["DATA.TXT"].read_only = true; },
                         true, ""},
-        replacing_fault{"name_too_long_for_the_command", std::string(102, 'N') + ".TXT",
-                        "OLD1\r\n", [](memory_platform&) {}, true, ""},
-        replacing_fault{"percent_sign_in_the_name", "A%PATH%B.TXT", "OLD1\r\n",
+        replacing_fault{"name_too_long_for_the_command",
+                        std::string(longest_name - 3, 'N') + ".TXT", "OLD1\r\n",
                         [](memory_platform&) {}, true, ""},
         replacing_fault{"interpreter_missing", "DATA.TXT", "OLD1\r\n",
                         [](memory_platform& system) { system.interpreter_missing = true; }, true,
@@ -168,6 +171,25 @@ INSTANTIATE_TEST_SUITE_P(
                         [](memory_platform& system) { system.bytes_lost_by_copy = 6; }, false,
                         ""}),
     [](const ::testing::TestParamInfo<replacing_fault>& info) { return info.param.name; });
+
+// A byte the backend's copy cannot carry (% and ' where a command
+// interpreter reads the copy) is refused before the delete; elsewhere the
+// name is copied back like any other.
+TEST(run_patcher, refuses_only_the_bytes_the_copy_cannot_carry) {
+    for (std::string name : {"A%PATH%B.TXT", "A'B.TXT"}) {
+        std::string tail = name + " old1 new2";
+        for (char& byte : tail)
+            byte = static_cast<char>(std::tolower(static_cast<unsigned char>(byte)));
+        memory_platform system = platform_with(tail, name, "OLD1\r\n");
+        bool refused = limits::copy_command_cannot_carry(static_cast<unsigned char>(name[1]));
+        EXPECT_EQ(run_patcher(system), refused ? exit_failure : exit_success) << name;
+        EXPECT_EQ(system.files[name].bytes, refused ? "OLD1\r\n" : "NEW2\r\n") << name;
+        EXPECT_EQ(system.files.count("temp.tf_"), refused ? 1u : 0u) << name;
+        bool deleted = std::find(system.events.begin(), system.events.end(), "delete " + name) !=
+                       system.events.end();
+        EXPECT_EQ(deleted, !refused) << name;
+    }
+}
 
 TEST(run_patcher, leaves_a_partly_written_temporary_file_when_the_disk_fills) {
     std::string text(700, 'A');

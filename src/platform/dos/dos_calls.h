@@ -99,6 +99,12 @@ extern uint8_t brimzel_dos_takes_fail;
                                           uint32_t count);
 [[gnu::regparm(0)]] uint32_t brimzel_dos_free(uint32_t segment);
 void brimzel_critical_error();
+// Set by the program's INT 23h and INT 1Bh handler, which start.S puts in
+// place before the first DOS call.
+extern volatile uint8_t brimzel_interrupt_key_pressed;
+void brimzel_interrupt_key_handler();
+// Ends the process with INT 1Bh back as the program found it.
+[[noreturn, gnu::regparm(0)]] void brimzel_dos_exit(uint32_t status);
 }
 
 }  // namespace brimzel::dos

@@ -12,6 +12,9 @@ inline constexpr uint32_t console_handle = 1;
 inline constexpr uint8_t read_only_attribute = 0x01;
 inline constexpr uint8_t normal_files = 0x00;
 inline constexpr uint8_t hidden_and_system_files = 0x06;
+// A read-only, hidden or system "temp.tf_" is never written over: DOS
+// would not find it to delete it, and the user keeps what it holds.
+inline constexpr uint8_t kept_file_attributes = read_only_attribute | hidden_and_system_files;
 inline constexpr uint32_t character_device_bit = 0x80;
 inline constexpr uint32_t invalid_function = 0x01;
 inline constexpr uint32_t read_access = 0x00;
@@ -69,21 +72,9 @@ inline constexpr uint32_t own_block_paragraphs = 0x1000;
     return a[i] == b[i];
 }
 
-// INT 21h 60h: the full path DOS itself resolves, `.`, `..` and the cutting
-// of long names included, so two spellings of one file compare equal.
-[[nodiscard]] status ask_full_path(text_view name, char (&full)[path_capacity]) {
-    char asciz[path_capacity];
-    BRIMZEL_TRY(to_asciz(name, asciz));
-    index_registers r;
-    r.ax = 0x6000;
-    r.si = offset_of(asciz);
-    r.di = offset_of(full);
-    return ok_if(!call_dos(r));
-}
-
 // Without function 60h: the drive named, else the current one (19h), and
 // that drive's current directory (47h), joined with the name as 60h would.
-[[nodiscard]] status build_full_path(text_view name, char (&full)[path_capacity]) {
+[[nodiscard, gnu::noinline]] status build_full_path(text_view name, char (&full)[path_capacity]) {
     drive_split split = split_drive(name);
     if (split.drive == 0) {
         registers current;
@@ -100,6 +91,23 @@ inline constexpr uint32_t own_block_paragraphs = 0x1000;
         if (call_dos(r)) return status::failed;
     }
     return join_full_path(split.drive, view_of_asciz(directory), split.rest, full, path_capacity);
+}
+
+// INT 21h 60h: the full path DOS itself resolves, then put in the one form
+// the program's own builder gives: not every kernel drops a component's
+// trailing dot, a doubled backslash, `.` or `..`, and two spellings of one
+// file must compare equal.
+[[nodiscard]] status ask_full_path(text_view name, char (&full)[path_capacity]) {
+    char asciz[path_capacity];
+    BRIMZEL_TRY(to_asciz(name, asciz));
+    char resolved[path_capacity];
+    index_registers r;
+    r.ax = 0x6000;
+    r.si = offset_of(asciz);
+    r.di = offset_of(resolved);
+    if (call_dos(r)) return status::failed;
+    // It names a drive and starts at the root, so no DOS call is made.
+    return build_full_path(view_of_asciz(resolved), full);
 }
 
 // Function 60h came with DOS 3.0, as did the answer "fail" to a critical
@@ -194,8 +202,12 @@ void dos_platform::start(uint8_t user_break_setting) {
     // The prefix sits at offset 0, where a C++ pointer may not point.
     uint8_t psp[0x100];
     brimzel_copy_far(program_segment(), 0, psp, sizeof psp);
-    choose_command_interpreter(static_cast<uint16_t>(psp[environment_segment_offset] |
-                                                     psp[environment_segment_offset + 1] << 8));
+    const auto environment_segment = static_cast<uint16_t>(
+        psp[environment_segment_offset] | psp[environment_segment_offset + 1] << 8);
+    choose_command_interpreter(environment_segment);
+    // The block's size, in the memory control block just before it.
+    brimzel_copy_far(environment_segment - 1u, 3, &environment_paragraphs_,
+                     sizeof environment_paragraphs_);
     size_t length = psp[tail_length_offset];
     if (length > sizeof tail_) length = sizeof tail_;
     tail_size_ = 0;
@@ -203,7 +215,6 @@ void dos_platform::start(uint8_t user_break_setting) {
         tail_[tail_size_] = psp[tail_offset + tail_size_];
         ++tail_size_;
     }
-    use_own_transfer_area();
     if (version_supported_) take_far_memory();
 }
 
@@ -227,15 +238,6 @@ void dos_platform::release_far_memory() {
     writer_.detach();
     (void)brimzel_dos_free(far_segment_);
     far_segment_ = 0;
-}
-
-// Finds write here, not over the command tail at PSP:80h. EXEC moves the
-// transfer area to the child's prefix, so it is set again after each.
-void dos_platform::use_own_transfer_area() {
-    registers r;
-    r.ax = 0x1A00;
-    r.dx = offset_of(disk_transfer_area_);
-    (void)call_dos(r);
 }
 
 // On a DOS older than the program needs, the run fails before it touches
@@ -307,7 +309,8 @@ status dos_platform::open_for_writing(text_view name, file_handle other, file_ha
     registers attributes;
     attributes.ax = 0x4300;
     attributes.dx = offset_of(asciz);
-    if (!call_dos(attributes) && (attributes.cx & read_only_attribute) != 0) return status::failed;
+    if (!call_dos(attributes) && (attributes.cx & kept_file_attributes) != 0)
+        return status::failed;
     registers r;
     r.ax = 0x3C00;
     r.cx = 0;
@@ -319,7 +322,18 @@ status dos_platform::open_for_writing(text_view name, file_handle other, file_ha
     return status::ok;
 }
 
+// With break checking off, DOS looks for a Ctrl-C waiting at the keyboard
+// only in its console calls: INT 21h 0Bh has it look, and a key found or a
+// Ctrl-Break reaches the program's handler.
+bool dos_platform::interrupted() {
+    if (interrupts_held_) return false;
+    asm volatile("movb $0x0B, %%ah\n\tint $0x21" : : : "eax", "memory", "cc");
+    return brimzel_interrupt_key_pressed != 0;
+}
+
+// The interrupt key fails the pass at the next block, like any failure.
 status dos_platform::read(file_handle file, byte_span into, size_t& count) {
+    if (interrupted()) return status::failed;
     return ok_if(reader_.read(handle_of(file), into, count));
 }
 
@@ -361,10 +375,25 @@ status dos_platform::close(file_handle file) {
     return ok_if(close_handle(handle) && !unwritten);
 }
 
-// INT 21h 4Eh with these attributes finds the file into the transfer area.
-status dos_platform::find_normal_file(text_view name, uint8_t attributes) {
+uint8_t dos_platform::found_file::attributes() const { return bytes[found_attribute_offset]; }
+
+// Little-endian, as the processor reads it.
+uint32_t dos_platform::found_file::size() const {
+    uint32_t size = 0;
+    __builtin_memcpy(&size, bytes + found_size_offset, sizeof size);
+    return size;
+}
+
+// INT 21h 4Eh with these attributes finds the file into `found`, made the
+// transfer area for this call alone: nothing reads it after the caller.
+status dos_platform::find_file(text_view name, uint8_t attributes, found_file& found) {
     char asciz[path_capacity];
     BRIMZEL_TRY(to_asciz(name, asciz));
+    // INT 21h 1Ah, which returns nothing.
+    asm volatile("movb $0x1A, %%ah\n\tint $0x21"
+                 :
+                 : "d"(offset_of(found.bytes))
+                 : "eax", "memory", "cc");
     registers r;
     r.ax = 0x4E00;
     r.cx = attributes;
@@ -375,10 +404,9 @@ status dos_platform::find_normal_file(text_view name, uint8_t attributes) {
 // Hidden and system files are not found; a read-only one is refused here,
 // since not every DOS refuses to delete it.
 status dos_platform::delete_file(text_view name, deleted_file&) {
-    BRIMZEL_TRY(find_normal_file(name, normal_files));
-    if ((disk_transfer_area_[found_attribute_offset] & read_only_attribute) != 0) {
-        return status::failed;
-    }
+    found_file found;
+    BRIMZEL_TRY(find_file(name, normal_files, found));
+    if ((found.attributes() & read_only_attribute) != 0) return status::failed;
     char asciz[path_capacity];
     BRIMZEL_TRY(to_asciz(name, asciz));
     registers r;
@@ -388,10 +416,9 @@ status dos_platform::delete_file(text_view name, deleted_file&) {
 }
 
 status dos_platform::measure_file(text_view name, uint64_t& size) {
-    BRIMZEL_TRY(find_normal_file(name, normal_files));
-    const uint8_t* found = disk_transfer_area_ + found_size_offset;
-    size = static_cast<uint64_t>(found[0]) | static_cast<uint64_t>(found[1]) << 8 |
-           static_cast<uint64_t>(found[2]) << 16 | static_cast<uint64_t>(found[3]) << 24;
+    found_file found;
+    BRIMZEL_TRY(find_file(name, normal_files, found));
+    size = found.size();
     return status::ok;
 }
 
@@ -430,9 +457,33 @@ void dos_platform::choose_command_interpreter(uint16_t environment_segment) {
     if (!found) (void)to_asciz(literal("\\COMMAND.COM"), interpreter_.bytes);
 }
 
+// The last call before the named file is deleted: the interrupt key, and
+// memory that is clearly too small to load the interpreter, fail the run
+// while nothing is changed.
 status dos_platform::find_command_interpreter() {
-    return find_normal_file(view_of_asciz(interpreter_.bytes),
-                            normal_files | read_only_attribute | hidden_and_system_files);
+    if (interrupted()) return status::failed;
+    found_file found;
+    BRIMZEL_TRY(
+        find_file(view_of_asciz(interpreter_.bytes), normal_files | kept_file_attributes, found));
+    return ok_if(interpreter_fits(found));
+}
+
+// Both files are closed by now, so the memory the copy will have is freed
+// here already: the far block, and the program's own down to its 64 KiB.
+// The interpreter needs at least its file's bytes, a prefix and a copy of
+// the environment; less than that fails for certain, while what it needs
+// beyond is known only to itself, and its start is checked when it runs.
+bool dos_platform::interpreter_fits(const found_file& found) {
+    release_far_memory();
+    uint32_t available = 0;
+    if (!resize_program_block(own_block_paragraphs, available)) return false;
+    registers largest;
+    largest.ax = 0x4800;
+    largest.bx = 0xFFFF;
+    (void)call_dos(largest);
+    static constexpr uint32_t prefix_paragraphs = 0x10;
+    return (largest.bx & 0xFFFF) >=
+           found.size() / 16 + 1 + prefix_paragraphs + environment_paragraphs_;
 }
 
 // COMMAND.COM /C runs the command; its own result is never reported, so the
@@ -440,9 +491,11 @@ status dos_platform::find_command_interpreter() {
 // 64 KiB while the child runs, and the user's break setting holds meanwhile.
 status dos_platform::run_copy_command(const copy_command& command, const deleted_file&) {
     static constexpr text_constant switch_text{"/C "};
+    // The child's tail: its length, "/C ", the command and a CR.
     uint8_t tail[128];
+    static_assert(1 + switch_text.size + limits::max_copy_command_size + 1 <= sizeof tail);
+    if (command.command_line.size > limits::max_copy_command_size) return status::failed;
     size_t length = switch_text.size + command.command_line.size;
-    if (length > 126) return status::failed;
     // The 1984 DOS 2 COMMAND.COM run as a child copies nothing when the
     // command ends in a redirection to NUL; its output goes to NUL already.
     if (!has_full_path_call_) length -= command.redirection.size;
@@ -457,6 +510,21 @@ status dos_platform::run_copy_command(const copy_command& command, const deleted
         tail + 1 + switch_text.size + (command.destination.data - command.command_line.data);
     for (size_t i = 0; i < command.destination.size; ++i) {
         if (destination[i] == '/') destination[i] = '\\';
+    }
+    // The 1984 COMMAND.COM cuts a destination of more than about 80 bytes
+    // short, and a name of redundant parts (".\.\DATA.TXT") may be that
+    // long: it gets the file's full path when that is shorter, and no path
+    // on DOS 2 is as long.
+    if (!has_full_path_call_) {
+        char full[path_capacity];
+        BRIMZEL_TRY(resolve_full_path(command.destination, full));
+        text_view full_path = view_of_asciz(full);
+        if (full_path.size < command.destination.size) {
+            copy_bytes(destination, full_path);
+            length -= command.destination.size - full_path.size;
+            tail[0] = static_cast<uint8_t>(length);
+            tail[1 + length] = carriage_return;
+        }
     }
 
     uint16_t segment = program_segment();
@@ -482,7 +550,6 @@ status dos_platform::run_copy_command(const copy_command& command, const deleted
         (void)exchange_break_setting(0);
     }
     quiet.restore();
-    use_own_transfer_area();
     if (!resize_program_block(0xFFFF, available)) (void)resize_program_block(available, available);
     return ok_if(error == 0);
 }
@@ -496,8 +563,13 @@ void dos_platform::write_console(text_view bytes) {
     (void)call_dos(r);
 }
 
-// Break checking is off for the whole run already.
-void dos_platform::hold_interrupts() {}
-void dos_platform::release_interrupts() {}
+// The key is still noted by the program's handler, so that it never reaches
+// DOS, but nothing fails for it until the hold ends; a Ctrl-C still waiting
+// at the keyboard then is taken too, so that it ends nothing after the run.
+void dos_platform::hold_interrupts() { interrupts_held_ = true; }
+void dos_platform::release_interrupts() {
+    interrupts_held_ = false;
+    (void)interrupted();
+}
 
 }  // namespace brimzel::dos

@@ -2,6 +2,7 @@
 // interpreter.
 #pragma once
 
+#include "../../backend_limits.h"
 #include "../platform.h"
 #include "far_buffer.h"
 
@@ -45,16 +46,27 @@ private:
         char bytes[path_capacity];
     };
 
-    [[nodiscard]] status find_normal_file(text_view name, uint8_t attributes);
+    // What a find (INT 21h 4Eh) writes into the transfer area it is given.
+    struct found_file {
+        uint8_t bytes[128];
+        [[nodiscard]] uint8_t attributes() const;
+        [[nodiscard]] uint32_t size() const;
+    };
+
+    [[nodiscard]] static status find_file(text_view name, uint8_t attributes, found_file& found);
     [[nodiscard]] status resolve_full_path(text_view name, char (&full)[path_capacity]) const;
     void choose_command_interpreter(uint16_t environment_segment);
-    void use_own_transfer_area();
+    [[nodiscard, gnu::noinline]] bool interrupted();
+    [[nodiscard]] bool interpreter_fits(const found_file& found);
     void take_far_memory();
-    void release_far_memory();
+    [[gnu::noinline]] void release_far_memory();
 
-    uint8_t tail_[127];
+    uint8_t tail_[limits::command_tail_capacity];
     size_t tail_size_ = 0;
     uint8_t user_break_setting_ = 0;
+    bool interrupts_held_ = false;
+    // The size of the environment block, which the interpreter gets a copy of.
+    uint16_t environment_paragraphs_ = 0;
     bool version_supported_ = false;
     // DOS 3 and later: function 60h, and with it the answer "fail".
     bool has_full_path_call_ = false;
@@ -62,7 +74,6 @@ private:
     file_handle reading_file_;
     path reading_path_;
     path interpreter_;
-    uint8_t disk_transfer_area_[128];
     // The block past the program's own that holds the two file buffers, or
     // 0 when DOS had none to give: then files go through the core's buffers.
     uint16_t far_segment_ = 0;

@@ -1,5 +1,6 @@
 // The MS-DOS program: critical errors answered, break checking off, one run,
-// and the user's break setting back before the exit status goes to DOS.
+// and the user's break setting back before the exit status goes to DOS (the
+// interrupt key is the program's from start.S on).
 #include "../../run_driver.h"
 #include "dos_calls.h"
 #include "dos_platform.h"
@@ -21,13 +22,6 @@ void answer_critical_errors_with_failure() {
     (void)call_dos(r);
 }
 
-[[noreturn]] void exit_with(int exit_status) {
-    registers r;
-    r.ax = 0x4C00 | static_cast<uint32_t>(exit_status & 0xFF);
-    (void)call_dos(r);
-    __builtin_unreachable();
-}
-
 }  // namespace
 }  // namespace brimzel::dos
 
@@ -44,5 +38,5 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
     system.start(user_break_setting);
     int exit_status = brimzel::run_patcher(system);
     (void)exchange_break_setting(user_break_setting);
-    exit_with(exit_status);
+    brimzel_dos_exit(static_cast<uint32_t>(exit_status));
 }

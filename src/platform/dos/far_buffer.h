@@ -22,6 +22,13 @@ struct far_file {
     uint16_t count;  // the bytes held
 };
 
+// start.S reads a far_file by these offsets (far_handle, far_segment,
+// far_start, far_count) and the buffer's size as far_size.
+static_assert(offsetof(far_file, handle) == 0);
+static_assert(offsetof(far_file, segment) == 2);
+static_assert(offsetof(far_file, start) == 4);
+static_assert(offsetof(far_file, count) == 6);
+
 // What brimzel_dos_read returns when DOS reports a failure.
 inline constexpr uint32_t read_failed = 0x10000;
 
@@ -35,7 +42,7 @@ extern "C" {
 
 class far_buffer {
 public:
-    static constexpr uint16_t size = 0x8000;
+    static constexpr uint16_t size = 0x8000;  // far_size in start.S, too
 
     // Serves `handle` from the buffer at `segment`:0, unless it serves a
     // file already.

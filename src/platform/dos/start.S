@@ -4,8 +4,70 @@
         .section .text.start, "ax"
         .globl _start
 _start:
+        // 8086 code until the processor is known to be an 80386 or later:
+        // an older one runs 32-bit instructions as something else. FLAGS
+        // bits 12 to 15 are always set on an 8086, 8088 or 80186, and bits
+        // 12 to 14 always clear in real mode on an 80286; an 80386 keeps
+        // what is written there.
+        pushfw
+        popw    %cx
+        movw    %cx, %ax
+        andw    $0x0fff, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %bx
+        movw    %cx, %ax
+        orw     $0x7000, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        // The flags back as they were, before any test of what came out.
+        pushw   %cx
+        popfw
+        andb    $0xf0, %bh
+        cmpb    $0xf0, %bh
+        je      refuse
+        testb   $0x70, %ah
+        jz      refuse
+#ifdef BRIMZEL_REFUSE_EVERY_PROCESSOR
+        // A build for the tests, which takes the path an older one takes.
+        jmp     refuse
+#endif
+        // The stack and the BSS fill the whole segment, so the block DOS
+        // gave must hold 64 KiB: the prefix's word at 2 is the segment just
+        // past it.
+        movw    2, %ax
+        movw    %cs, %dx
+        subw    %dx, %ax
+        cmpw    $program_paragraphs, %ax
+        jb      refuse
         // DOS hands over SP only: the upper half of ESP may hold anything.
         movl    $0xfffe, %esp
+        // The interrupt key is the program's before its first DOS call:
+        // with BREAK ON, DOS looks for a waiting Ctrl-C at every call, and
+        // would end the program at once. So INT 23h and INT 1Bh are written
+        // straight into the vector table. DOS puts INT 23h back at the
+        // exit, from the prefix; brimzel_dos_exit puts back INT 1Bh, the
+        // BIOS's, which DOS does not.
+        // The tests' own programs, which end by INT 21h 4Ch themselves,
+        // leave both to DOS.
+#ifndef BRIMZEL_DOS_KEEPS_THE_INTERRUPT_KEY
+        xorw    %ax, %ax
+        movw    %ax, %es
+        movl    %es:break_key_vector, %eax
+        movl    %eax, user_break_key
+        movw    $brimzel_interrupt_key_handler, %ax
+        cli
+        movw    %ax, %es:break_key_vector
+        movw    %cs, %es:break_key_vector + 2
+        movw    %ax, %es:interrupt_key_vector
+        movw    %cs, %es:interrupt_key_vector + 2
+        sti
+        pushw   %cs
+        popw    %es
+#endif
         // The loader leaves the last program's bytes where the BSS goes.
         cld
         movw    $__bss_start, %di
@@ -16,6 +78,22 @@ _start:
         calll   brimzel_dos_main
         // brimzel_dos_main ends the process itself.
         hlt
+
+// Still 8086 code: the message on standard output, and exit status 1.
+refuse:
+        movw    $refusal, %dx
+        movw    $refusal_end - refusal, %cx
+        movw    $1, %bx
+        movb    $0x40, %ah
+        int     $0x21
+        movw    $0x4c01, %ax
+        int     $0x21
+refusal:
+        .ascii  "Brimzel error...\r\n"
+refusal_end:
+        .set    program_paragraphs, 0x1000
+        .set    break_key_vector, 0x1b * 4
+        .set    interrupt_key_vector, 0x23 * 4
 
         .text
 // uint32_t brimzel_dos_exec(const char* program, void* parameter_block)
@@ -47,7 +125,8 @@ brimzel_dos_exec:
         popal
         retl
 
-// void brimzel_copy_far(uint16_t segment, uint16_t offset, void* to, uint16_t count)
+// void brimzel_copy_far(uint32_t segment, uint32_t offset, void* to, uint32_t count)
+// (the low 16 bits of segment, offset and count count)
 // Copies bytes from another segment, such as the environment.
         .globl brimzel_copy_far
 brimzel_copy_far:
@@ -76,11 +155,16 @@ copy_words:
         rep movsb
         retw
 
-// A file buffer past the program's segment, as far_buffer.h lays it out:
-// handle, segment, the first unread byte, the bytes held; 32 KiB at
-// segment:0. DS comes back from the stack after each INT 21h, which a
-// critical error on DOS 2, unwound by the handler, leaves as it was.
+// A file buffer past the program's segment, as far_buffer.h lays out its
+// far_file (and asserts these offsets): handle, segment, the first unread
+// byte, the bytes held; 32 KiB at segment:0. DS comes back from the stack
+// after each INT 21h, which a critical error on DOS 2, unwound by the
+// handler, leaves as it was.
         .set    far_size, 0x8000
+        .set    far_handle, 0
+        .set    far_segment, 2
+        .set    far_start, 4
+        .set    far_count, 6
 
 // uint32_t brimzel_dos_read(far_file* file, uint32_t handle, void* into, uint32_t size)
 // INT 21h 3Fh: the next bytes of HANDLE, at most SIZE. Through the buffer,
@@ -105,12 +189,12 @@ brimzel_dos_read:
         jc      8f
         movzwl  %ax, %eax
         jmp     9f
-3:      movw    4(%ebx), %si
-        cmpw    6(%ebx), %si
+3:      movw    far_start(%ebx), %si
+        cmpw    far_count(%ebx), %si
         jne     1f
         pushl   %ebx
-        movw    2(%ebx), %dx
-        movw    (%ebx), %bx
+        movw    far_segment(%ebx), %dx
+        movw    far_handle(%ebx), %bx
         pushw   %ds
         movw    %dx, %ds
         xorw    %dx, %dx
@@ -122,17 +206,17 @@ brimzel_dos_read:
         popl    %ebx
         jc      8f
         xorw    %si, %si
-        movw    %si, 4(%ebx)
-        movw    %ax, 6(%ebx)
-1:      movzwl  6(%ebx), %ecx
+        movw    %si, far_start(%ebx)
+        movw    %ax, far_count(%ebx)
+1:      movzwl  far_count(%ebx), %ecx
         subw    %si, %cx
         cmpl    28(%esp), %ecx
         jbe     2f
         movl    28(%esp), %ecx
 2:      movl    %ecx, %eax
-        addw    %cx, 4(%ebx)
+        addw    %cx, far_start(%ebx)
         pushw   %ds
-        movw    2(%ebx), %ds
+        movw    far_segment(%ebx), %ds
         call    copy_words
         popw    %ds
         jmp     9f
@@ -170,7 +254,7 @@ brimzel_dos_write:
 1:      xorl    %eax, %eax
         testl   %ecx, %ecx
         jz      9f
-        movw    6(%ebx), %di
+        movw    far_count(%ebx), %di
         cmpw    $far_size, %di
         jne     2f
         pushl   %ecx
@@ -185,11 +269,11 @@ brimzel_dos_write:
         jbe     3f
         movl    %ecx, %eax
 3:      subl    %eax, %ecx
-        addw    %ax, 6(%ebx)
+        addw    %ax, far_count(%ebx)
         pushl   %ecx
         movl    %eax, %ecx
         pushw   %es
-        movw    2(%ebx), %es
+        movw    far_segment(%ebx), %es
         call    copy_words
         popw    %es
         popl    %ecx
@@ -201,9 +285,9 @@ brimzel_dos_write:
 
 // ZF set when the buffer at EBX serves the handle in AX.
 serves:
-        cmpw    $0xffff, (%ebx)
+        cmpw    $0xffff, far_handle(%ebx)
         je      1f
-        cmpw    %ax, (%ebx)
+        cmpw    %ax, far_handle(%ebx)
         retw
 1:      cmpw    $0, %sp
         retw
@@ -227,11 +311,11 @@ brimzel_dos_flush:
 // the file at its position, so none is made.
 flush_far:
         xorl    %eax, %eax
-        movw    6(%ebx), %cx
+        movw    far_count(%ebx), %cx
         jcxz    9f
         pushl   %ebx
-        movw    2(%ebx), %dx
-        movw    (%ebx), %bx
+        movw    far_segment(%ebx), %dx
+        movw    far_handle(%ebx), %bx
         pushw   %ds
         movw    %dx, %ds
         xorw    %dx, %dx
@@ -241,12 +325,12 @@ flush_far:
         popw    %ds
         popl    %ebx
         sbbw    %dx, %dx
-        subw    6(%ebx), %ax
+        subw    far_count(%ebx), %ax
         orw     %dx, %ax
-        movw    $0, 6(%ebx)
+        movw    $0, far_count(%ebx)
 9:      retw
 
-// uint32_t brimzel_dos_free(uint16_t segment)
+// uint32_t brimzel_dos_free(uint32_t segment)
 // INT 21h 49h on the block at SEGMENT. Returns 0 when DOS freed it.
         .globl brimzel_dos_free
 brimzel_dos_free:
@@ -293,6 +377,38 @@ brimzel_critical_error:
         movw    $0x1f, %ax
         iret
 
+// [[noreturn]] void brimzel_dos_exit(uint32_t status)
+// INT 21h 4Ch, once INT 1Bh is the user's again.
+        .globl brimzel_dos_exit
+brimzel_dos_exit:
+        movl    4(%esp), %ebx
+        movl    user_break_key, %edx
+        xorw    %ax, %ax
+        movw    %ax, %es
+        cli
+        movl    %edx, %es:break_key_vector
+        sti
+        movb    %bl, %al
+        movb    $0x4c, %ah
+        int     $0x21
+
+// The INT 23h and INT 1Bh handler while the program runs: the interrupt
+// key is noted for the program to act on, and DOS goes on with the call it
+// was in, so neither DOS nor the BIOS ends the program at a point of theirs.
+        .globl brimzel_interrupt_key_handler
+brimzel_interrupt_key_handler:
+        movb    $1, %cs:brimzel_interrupt_key_pressed
+        iret
+
+        // Outside the BSS, which is cleared after the handler is in place.
+        .data
+        .p2align 2
+user_break_key:
+        .long   0
+        .globl brimzel_interrupt_key_pressed
+brimzel_interrupt_key_pressed:
+        .byte   0
+
         .bss
         .p2align 2
 saved_esp:
@@ -300,3 +416,4 @@ saved_esp:
         .globl brimzel_dos_takes_fail
 brimzel_dos_takes_fail:
         .byte   0
+

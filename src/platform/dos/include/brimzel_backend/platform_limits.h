@@ -15,6 +15,22 @@ inline constexpr size_t file_block_size = 4096;
 // The command tail at PSP:81h holds at most 127 bytes.
 inline constexpr size_t command_tail_capacity = 127;
 
+// The longest copy command the command interpreter is handed: what a
+// child's command tail holds before its CR (126 bytes) leaves after "/C ".
+// A longer one is refused before the named file is deleted.
+inline constexpr size_t max_copy_command_size = 123;
+
+// Bytes of a valid name that a command interpreter's COPY does not take as
+// they stand: FreeCOM expands %NAME% and turns %% into %, while others keep
+// both, so no spelling of a percent sign reaches every interpreter
+// unchanged; and FreeCOM fails to copy to a name holding an apostrophe
+// (SvarCOM and the 1984 COMMAND.COM take it), while COMSPEC may name any of
+// them. Such a name is refused before the named file is deleted. The other
+// bytes a name may hold, ! # $ & ( ) - @ ^ _ ` { } ~, reach all three.
+[[nodiscard]] constexpr bool copy_command_cannot_carry(unsigned char byte) {
+    return byte == '%' || byte == '\'';
+}
+
 // DOS takes either slash between the components of a path.
 [[nodiscard]] constexpr bool is_path_separator(unsigned char byte) {
     return byte == '\\' || byte == '/';

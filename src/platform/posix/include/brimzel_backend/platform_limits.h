@@ -20,4 +20,10 @@ inline constexpr size_t command_tail_capacity = 32767;
 // Every byte is a character of its own: names and fields are bytes as given.
 [[nodiscard]] constexpr bool is_lead_byte(unsigned char) { return false; }
 
+// The longest copy command the run builds, and the bytes of a name it
+// cannot carry: none, since the program makes the copy itself and no shell
+// reads the command.
+inline constexpr size_t max_copy_command_size = 124;
+[[nodiscard]] constexpr bool copy_command_cannot_carry(unsigned char) { return false; }
+
 }  // namespace brimzel::limits

@@ -28,4 +28,10 @@ inline constinit unsigned char lead_bytes[32] = {};
     return ((lead_bytes[byte / 8] >> (byte % 8)) & 1) != 0;
 }
 
+// The longest copy command the run builds, and the bytes of a name it
+// cannot carry: none, since Windows' own file copy makes the copy and no
+// command interpreter reads the command.
+inline constexpr size_t max_copy_command_size = 124;
+[[nodiscard]] constexpr bool copy_command_cannot_carry(unsigned char) { return false; }
+
 }  // namespace brimzel::limits
