@@ -3,6 +3,7 @@
 #include "apart_patching.h"
 #include "byte_scan.h"
 #include "line_reader.h"
+#include "write_patch.h"
 
 namespace brimzel {
 namespace {
