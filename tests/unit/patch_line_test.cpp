@@ -1,4 +1,4 @@
-#include "match_scan.h"
+#include "patch_line.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a chunk at once, 16 bytes at a time with SSE2 and 32 with AVX2.
 #pragma once
 
-#include "match_scan.h"
+#include "patch_line.h"
 #include "prepared_patch.h"
 #include "scan_blocks.h"
 #include "write_patch.h"
