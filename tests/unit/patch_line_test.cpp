@@ -11,8 +11,6 @@
 namespace brimzel {
 namespace {
 
-using testing::view_of;
-
 struct patch_case {
     std::string line;
     std::string search;
