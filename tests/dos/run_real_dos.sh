@@ -31,7 +31,7 @@ skip() {
 }
 
 if [ -z "$systems" ] || [ ! -f "$systems/SHA256SUMS" ]; then
-  skip "set BRIMZEL_DOS_SYSTEMS to a folder of DOS system files to run the real-DOS tests:
+  skip "set BRIMZEL_DOS_SYSTEMS to a folder of the DOS system files, published in github.com/codercowboy/freedosbootdisks, github.com/sergev/pc-xt-svardos and github.com/microsoft/MS-DOS, with a SHA256SUMS file:
   freedos/KERNEL.SYS, COMMAND.COM, BOOT12.BIN: FreeDOS kernel 2040, FreeCOM 0.82pl3 XMS_Swap and the
     FAT12 boot sector, from github.com/codercowboy/freedosbootdisks (GPL-2; sources at github.com/FDOS)
   svardos/KERNEL.SYS, COMMAND.COM: Enhanced DR-DOS kernel 20250427 and SvarCOM 2025.1, as shipped in
