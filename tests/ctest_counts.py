@@ -2,9 +2,10 @@
 """Counts one preset's CTest results from the JUnit file ctest wrote
 (--output-junit) and says why each group of skipped tests was skipped:
     tests/ctest_counts.py JUNIT PRESET
-It prints one line for each group of skipped tests (the tests that share a
-name up to the last dot, and the reason the first of them gave: the first
-line it printed that starts with "skipped:"), then "counts PASSED FAILED SKIPPED" for run_all.
+It prints one line for each reason tests were skipped for, with the groups
+it skipped (the tests that share a name up to the last dot) and the reason
+the first test of a group gave (the first line it printed that starts with
+"skipped:"), then "counts PASSED FAILED SKIPPED" for run_all.
 A test skipped by its own return code counts as skipped; one that could not
 run because the test it depends on failed counts as failed, as CTest has it.
 """
@@ -34,11 +35,16 @@ def main():
             groups.setdefault(group, []).append(reason_of(case, skipped))
         else:
             failed += 1
+    # A group's first test is the run the others read, where a tier has
+    # one, and gives the reason for them all; groups skipped for the same
+    # reason share a line.
+    by_reason = {}
     for group, reasons in groups.items():
-        # The group's first test is the run the others read, where a tier
-        # has one, and gives the reason for them all.
-        reason = reasons[0]
-        print(f"== {preset}: {len(reasons)} skipped ({group}.*): {reason}")
+        by_reason.setdefault(reasons[0].rstrip(":"), []).append((group, len(reasons)))
+    for reason, named in by_reason.items():
+        count = sum(size for _, size in named)
+        names = ", ".join(f"{group}.*" for group, _ in named)
+        print(f"== {preset}: {count} skipped ({names}): {reason}")
     print(f"counts {passed} {failed} {sum(len(r) for r in groups.values())}")
 
 
