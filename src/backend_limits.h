@@ -1,5 +1,6 @@
 // The sizes the chosen backend gives the shared logic, in brimzel::limits:
-// file_block_size, command_tail_capacity and is_path_separator. Each backend
+// file_block_size, command_tail_capacity, is_path_separator and
+// is_lead_byte. Each backend
 // has its own "brimzel_backend/platform_limits.h" in its include folder, and
 // the build puts exactly one such folder, the chosen backend's, on the core's
 // include path, so no order of folders picks one; every part of a program

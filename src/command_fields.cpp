@@ -1,16 +1,22 @@
 #include "command_fields.h"
 
+#include "backend_limits.h"
+
 namespace brimzel {
 namespace {
 
+// The second byte of a two-byte character is never a letter: no code page
+// puts a blank, a CR or a NUL there, so only capitals need to know of it.
 [[nodiscard]] text_view normalise(text_view tail, byte_span storage) {
     size_t start = 0;
     while (start < tail.size && tail[start] == blank) ++start;
     size_t length = 0;
+    bool second_byte = false;
     for (size_t i = start; i < tail.size && length < storage.size; ++i) {
         uint8_t byte = tail[i];
         if (byte == carriage_return || byte == 0x00) break;
-        storage.data[length++] = to_capital(byte);
+        storage.data[length++] = second_byte ? byte : to_capital(byte);
+        second_byte = !second_byte && limits::is_lead_byte(byte);
     }
     return {storage.data, length};
 }

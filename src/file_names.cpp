@@ -27,15 +27,21 @@ inline constexpr text_constant forbidden_bytes{"*?\"+,:;<=>[]|"};
     return find_byte(component.from(first + 1), '.') < component.from(first + 1).size;
 }
 
+// The second byte of a two-byte character is part of its character, never
+// a separator or a forbidden byte.
+[[nodiscard]] size_t next_character(text_view name, size_t index) {
+    return index + (limits::is_lead_byte(name[index]) && index + 1 < name.size ? 2 : 1);
+}
+
 }  // namespace
 
 bool is_valid_file_name(text_view name) {
     if (name.empty()) return false;
-    for (size_t i = 0; i < name.size; ++i) {
+    for (size_t i = 0; i < name.size; i = next_character(name, i)) {
         if (is_forbidden_byte(name[i]) && !is_drive_colon(name, i)) return false;
     }
     size_t component_start = 0;
-    for (size_t i = 0; i <= name.size; ++i) {
+    for (size_t i = 0; i <= name.size; i = i < name.size ? next_character(name, i) : i + 1) {
         if (i < name.size && !limits::is_path_separator(name[i])) continue;
         if (has_second_dot(name.substr(component_start, i - component_start))) return false;
         component_start = i + 1;

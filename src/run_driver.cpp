@@ -30,15 +30,35 @@ constinit run_state state;
 }
 
 // Until the copy is verified and on stable storage, the temporary file holds
-// the only copy of the text, so it is deleted last.
+// the only whole copy of the text, so it is deleted last, and it is
+// read-only from before the named file is deleted: a run cut short in
+// between leaves it so, and every later run, waiting or new, refuses to
+// open it for writing and changes nothing until the user has put the text
+// back. Some copies take the source's read-only state with them, which
+// keeps a copy cut short from being deleted by the next run as the named
+// file; once it is committed it loses that state, which the named file did
+// not have (its delete would have been refused).
 [[nodiscard]] status put_copy_in_place(platform& system, const copy_command& command,
                                        deleted_file& deleted) {
-    BRIMZEL_TRY(system.delete_file(command.destination, deleted));
+    BRIMZEL_TRY(system.set_read_only(command.source, true));
+    if (system.delete_file(command.destination, deleted) != status::ok) {
+        // Nothing is lost yet: the next run may write "temp.tf_" again.
+        (void)system.set_read_only(command.source, false);
+        return status::failed;
+    }
     BRIMZEL_TRY(system.run_copy_command(command, deleted));
     BRIMZEL_TRY(verify_copy(system, command));
     BRIMZEL_TRY(system.commit_file(command.destination));
+    // Replaced, checked and committed: the run has done its job, and nothing
+    // after this can undo it, so nothing after this fails it. A "temp.tf_"
+    // that cannot be made writable or deleted is left holding the same text
+    // as the file, which the next run refuses or writes over.
+    (void)system.set_read_only(command.destination, false);
     // The named file's record has served its copy.
-    return system.delete_file(command.source, deleted);
+    if (system.set_read_only(command.source, false) == status::ok) {
+        (void)system.delete_file(command.source, deleted);
+    }
+    return status::ok;
 }
 
 [[nodiscard]] status run_stages(platform& system, run_state& run) {
@@ -48,7 +68,7 @@ constinit run_state state;
     // Taken before the named file is opened: a run waiting for another on
     // the same file must read what that one put back, not the text it
     // deleted.
-    BRIMZEL_TRY(system.claim_temporary_file());
+    BRIMZEL_TRY(system.claim_temporary_file(fields.file_name));
     run.claimed = true;
     BRIMZEL_TRY(patch_file(system, run.files, fields, run.pass));
     return replace_named_file(system, fields.file_name, run.replacing);

@@ -1,7 +1,25 @@
 // The one interface between the program's logic and an operating system.
-// Each backend translates these operations and decides nothing; what the
-// program makes of a result is decided above this line. Every operation that
-// can fail returns status::failed and nothing else: no reason travels.
+// The logic decides what a run does and what each result means; a backend
+// carries out each operation with its system's calls and says only whether
+// it worked: status::failed, and no reason. Within each operation's
+// contract below, a backend decides for itself:
+//   - how a name finds its file: DOS resolves it as DOS does; POSIX matches
+//     each component with the one entry equal to it when letters are
+//     compared without case, and keeps that spelling for the whole run;
+//     Windows leaves it to its file system, and puts the copy back under
+//     the spelling the deleted entry had;
+//   - the copy command's form: DOS has its command interpreter run the
+//     command as built (DOS 2's without the redirection, which it cannot
+//     take); POSIX and Windows carry the copy out themselves, so that no
+//     shell reads a name;
+//   - the claim: a lock on each directory on POSIX (a record lock on
+//     "temp.tf_" where only files open for writing lock, none where nothing
+//     locks), a named mutex for each directory on Windows, and nothing on
+//     DOS, which runs one program at a time;
+//   - what deleted_file records: each backend's own, in its include folder.
+// A run names two files, `file_name` and "temp.tf_", each always by the
+// same bytes: a backend that keeps something for each name (POSIX keeps its
+// spelling) holds two, and refuses a third name rather than forget one.
 #pragma once
 
 #include <stddef.h>
@@ -9,6 +27,7 @@
 
 #include "../status.h"
 #include "../text.h"
+#include "brimzel_backend/deleted_file.h"
 
 namespace brimzel {
 
@@ -26,27 +45,10 @@ inline constexpr file_handle no_file{};
 
 // What delete_file learns of the file it deletes, for the copy that puts a
 // file back under that name: the run driver carries it from the one call to
-// the other, and no backend keeps any of it. DOS fills none of it, since its
-// command interpreter makes the copy as it always does.
-struct deleted_file {
-    // Room for the longest last part of a name that any backend's directory
-    // entry holds (Windows's 259 bytes), and a terminator.
-    static constexpr size_t spelling_capacity = 260;
-
-    bool recorded = false;  // filled by a delete
-    // The entry's own spelling of the last part of the name, which may
-    // differ from the name asked for in letter case, or be the long form of
-    // a short name. Windows fills it; POSIX keeps one spelling for each name
-    // for the whole run, so its copy is made under that spelling anyway.
-    uint8_t spelling[spelling_capacity] = {};
-    size_t spelling_size = 0;
-    // POSIX: the permission bits (with set-user-ID, set-group-ID and
-    // sticky), the owner and the group.
-    uint32_t permissions = 0;
-    uint32_t owner = 0;
-    uint32_t group = 0;
-};
-
+// the other, and no backend keeps any of it. Each backend defines its own
+// record in its include folder (what its copy needs: the entry's spelling
+// on Windows, the permissions, owner, group and extended attributes on
+// POSIX, nothing on DOS); the shared logic only holds it and hands it on.
 // The copy command the run driver builds, with its two names picked out so
 // that a backend without a command interpreter can carry it out itself.
 struct copy_command {
@@ -71,12 +73,22 @@ public:
     // as CON or NUL, a pipe, a FIFO), which would block the run or never end.
     [[nodiscard]] virtual status open_for_reading(text_view name, file_handle& file) = 0;
 
-    // Waits until no other run holds the current directory's temporary file,
-    // then holds it for this run until release_temporary_file() or the end of
-    // the process, however it ends; nothing is left behind either way. Fails,
-    // with nothing changed, only when the claim cannot be made at all.
-    [[nodiscard]] virtual status claim_temporary_file() = 0;
+    // Waits until no other run holds the current directory's temporary file
+    // or the file `name` (however each run spells it, from whatever current
+    // directory), then holds both for this run until
+    // release_temporary_file() or the end of the process, however it ends;
+    // nothing is left behind either way. Where the file system has no lock
+    // to give, the run goes on without one. Fails, with nothing changed, only
+    // when waiting itself fails.
+    [[nodiscard]] virtual status claim_temporary_file(text_view name) = 0;
     virtual void release_temporary_file() = 0;
+
+    // Makes the existing file `name` read-only, or writable again, and
+    // leaves the rest of what it is as it was. A read-only "temp.tf_" is
+    // refused by open_for_writing and by delete_file, so while it holds the
+    // only whole copy of a text no run can empty it. Refused: a name that
+    // resolves to no file.
+    [[nodiscard]] virtual status set_read_only(text_view name, bool read_only) = 0;
 
     // Creates `name`, or opens it and empties it. Refused, with the file left
     // as it was: the file `other` is open on (by any of its names; no_file
@@ -108,8 +120,11 @@ public:
     // Deletes a normal file. Refused: none found, a hidden or system file
     // (found only by a search for them, as DOS finds files), a read-only
     // file, a directory, and a symbolic link or anything else that is not a
-    // regular file. What the file was goes into `deleted`, for the copy to
-    // the same name that follows.
+    // regular file; and whatever the backend knows would make the copy back
+    // fail (POSIX: a directory it cannot open to put the copy's entry on
+    // stable storage, attributes too large to keep), so that a run that is
+    // refused here has changed nothing. What the file was goes into
+    // `deleted`, for the copy to the same name that follows.
     [[nodiscard]] virtual status delete_file(text_view name, deleted_file& deleted) = 0;
 
     // The size of an existing regular file; anything else is refused.
@@ -125,7 +140,10 @@ public:
     // POSIX and Windows backends copy the file themselves, so that no shell
     // ever reads the name, create the destination only where nothing is,
     // and give it what `deleted` recorded of the file deleted under its
-    // name. Nothing here puts the copy on stable storage: commit_file does.
+    // name. POSIX never leaves a copy cut short under the name as if it
+    // were whole: it names the copy only once it is (where the file system
+    // allows), and else keeps it read-only until then. Nothing here puts
+    // the copy on stable storage: commit_file does.
     [[nodiscard]] virtual status run_copy_command(const copy_command& command,
                                                   const deleted_file& deleted) = 0;
 

@@ -29,3 +29,8 @@ make_hard_disk() {  # make_hard_disk IMAGE [MIB]
   printf '\x55\xaa' | dd of="$1" bs=1 seek=510 conv=notrunc status=none
   mkfs.fat -F 16 "${cluster[@]}" --offset=2048 -h 2048 -D 0x80 "$1" $((sectors / 2)) >/dev/null || exit 2
 }
+
+# QEMU as the real-DOS runs boot it, from drive A:; the debug-exit device
+# lets QUIT.COM end the run from a batch file. The caller adds its drives.
+qemu_dos=(qemu-system-i386 -accel tcg -machine pc -cpu 486 -m 16 -nodefaults -vga std
+  -display none -no-reboot -boot a -device isa-debug-exit,iobase=0xf4,iosize=0x04)

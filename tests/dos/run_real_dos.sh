@@ -7,9 +7,7 @@
 # kernel, SvarCOM), booted in QEMU, or msdos2 (the 1984 multitasking
 # MS-DOS 4.00 beta, a DOS 2 kernel), booted in Bochs.
 #
-# The kernels' files are not part of the project: BRIMZEL_DOS_SYSTEMS names
-# the folder that holds them, checked against its SHA256SUMS. Without it
-# the run is skipped, or fails when BRIMZEL_REQUIRE_REAL_DOS=1.
+# The kernels' files are not part of the project: see real_dos.sh.
 #
 # The cases live on drive A:, a floppy whose root holds no COMMAND.COM (a
 # case needs none there); the interpreter, the programs, the batch file and
@@ -22,35 +20,15 @@ system=$1 work=$5
 here=$(dirname "$(realpath "$0")")
 # A verdict left by an earlier run must not stand for this one.
 rm -rf "$work"
-systems=${BRIMZEL_DOS_SYSTEMS:-}
-
-skip() {
-  echo "skipped: $*"
-  [ "${BRIMZEL_REQUIRE_REAL_DOS:-}" = 1 ] && exit 1
-  exit 77
-}
-
-if [ -z "$systems" ] || [ ! -f "$systems/SHA256SUMS" ]; then
-  skip "set BRIMZEL_DOS_SYSTEMS to a folder of the DOS system files, published in github.com/codercowboy/freedosbootdisks, github.com/sergev/pc-xt-svardos and github.com/microsoft/MS-DOS, with a SHA256SUMS file:
-  freedos/KERNEL.SYS, COMMAND.COM, BOOT12.BIN: FreeDOS kernel 2040, FreeCOM 0.82pl3 XMS_Swap and the
-    FAT12 boot sector, from github.com/codercowboy/freedosbootdisks (GPL-2; sources at github.com/FDOS)
-  svardos/KERNEL.SYS, COMMAND.COM: Enhanced DR-DOS kernel 20250427 and SvarCOM 2025.1, as shipped in
-    SvarDOS 20250427, from github.com/sergev/pc-xt-svardos
-  msdos4m/DISK1.IMG: the 1984 multitasking MS-DOS 4.00 beta diskette, v4.0-ozzie/bin/DRDOS1_IMD.img
-    in github.com/microsoft/MS-DOS (MIT)
-  with a SHA256SUMS file listing them"
-fi
+source "$here/real_dos.sh"
 case $system in
   freedos | svardos) tools_needed="qemu-system-i386 mkfs.fat mcopy nasm" ;;
   msdos2) tools_needed="bochs mkfs.fat mcopy nasm" ;;
   *) echo "unknown system $system"; exit 2 ;;
 esac
-PATH=$PATH:/usr/sbin
-missing=""
-for tool in $tools_needed; do command -v "$tool" >/dev/null || missing+=" $tool"; done
-[ -z "$missing" ] || skip "the real-DOS tests need$missing (Debian's qemu-system-x86, bochs, bochsbios,
-  vgabios, bochs-sdl, nasm, mtools and dosfstools)"
-(cd "$systems" && sha256sum --quiet -c SHA256SUMS) || { echo "the DOS system files do not match SHA256SUMS"; exit 1; }
+need_dos_systems "$kernel_files  msdos4m/DISK1.IMG: the 1984 multitasking MS-DOS 4.00 beta diskette, v4.0-ozzie/bin/DRDOS1_IMD.img
+    in github.com/microsoft/MS-DOS (MIT)
+" $tools_needed
 
 brimzel=$(realpath "$2") launcher=$(realpath "$3") table=$(realpath "$4")
 source "$here/table_on_disk.sh"
@@ -231,9 +209,7 @@ boot_qemu() {
   local pipe byte line emptied tries
   for pipe in serial.in serial.out monitor.in monitor.out; do mkfifo "$work/$pipe" || exit 2; done
   exec 4<>"$work/serial.in" 5<>"$work/serial.out" 6<>"$work/monitor.in" 7<>"$work/monitor.out"
-  timeout 300 qemu-system-i386 -accel tcg -machine pc -cpu 486 -m 16 -nodefaults -vga std \
-    -drive if=floppy,index=1,file="$work/b.img",format=raw,readonly=on \
-    -display none -no-reboot -boot a -device isa-debug-exit,iobase=0xf4,iosize=0x04 \
+  timeout 300 "${qemu_dos[@]}" -drive if=floppy,index=1,file="$work/b.img",format=raw,readonly=on \
     -serial pipe:"$work/serial" -monitor pipe:"$work/monitor" \
     -drive if=floppy,index=0,file="$cases_image",format=raw \
     -drive if=ide,index=0,file="$work/c.img",format=raw \

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Runs that share a current directory, started all at once: eight on eight
-# files with different texts, then eight on one file, round after round.
+# Runs started all at once: eight on eight files with different texts in
+# one current directory, eight on one file in it, and eight on one file
+# from eight current directories of their own, round after round.
 # Every run must exit 0, every file must come back patched exactly (the one
 # file by each run in turn), and nothing may be left in the directory.
-#   concurrent_runs.sh [--runner PREFIX] [--rounds N] [--size BYTES] BRIMZEL
-# PREFIX (e.g. "wine") is put before the program in each run.
+#   concurrent_runs.sh [--runner PREFIX] [--rounds N] [--size BYTES] [--one-directory] BRIMZEL
+# PREFIX (e.g. "wine") is put before the program in each run;
+# --one-directory leaves out the runs from eight directories, for a file
+# system where only runs from one directory take turns.
 set -u
-runner="" rounds=6 size=$((4 << 20))
+runner="" rounds=6 size=$((4 << 20)) apart_rounds=1
 while [ $# -gt 1 ]; do
   case $1 in
     --runner) runner=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
+    --one-directory) apart_rounds=0; shift ;;
     *) break ;;
   esac
 done
@@ -21,6 +25,7 @@ work=$(mktemp -d /tmp/bzrace.XXXXXX) || exit 2
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 2
 mkdir texts times
+for i in $(seq 1 $runs); do mkdir "apart$i"; done
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
@@ -47,14 +52,17 @@ make_text SHARED "$tokens" >texts/shared.before
 make_text SHARED "$patched_tokens" >texts/shared.after
 
 # Starts every run of a round at once and waits for all; each run's start
-# and end, in nanoseconds, go to times/N.
+# and end, in nanoseconds, go to times/N. With `apart` set, run N starts in
+# the directory apartN.
 run_round() {  # run_round NAME SEARCH REPLACEMENT ... (one triple per run)
   local i=1
   rm -f times/*
   while [ $# -gt 0 ]; do
     (
+      directory=.
+      [ -n "${apart:-}" ] && directory=apart$i
       start=$(date +%s%N)
-      $runner "$binary" "$1" "$2" "$3" >"times/$i.console" 2>/dev/null
+      (cd "$directory" && exec $runner "$binary" "$1" "$2" "$3") >"times/$i.console" 2>/dev/null
       echo "$? $start $(date +%s%N)" >"times/$i"
     ) &
     shift 3
@@ -81,6 +89,9 @@ check_round() {  # check_round WHAT
     [ ! -s "times/$i.console" ] || fail "$1 round $round: run $i printed $(head -c 40 "times/$i.console")"
   done
   [ ! -e temp.tf_ ] || fail "$1 round $round: temp.tf_ is left"
+  for i in $(seq 1 $runs); do
+    [ ! -e "apart$i/temp.tf_" ] || fail "$1 round $round: apart$i/temp.tf_ is left"
+  done
   local pairs
   pairs=$(overlapping_pairs)
   [ "$pairs" -gt 0 ] || fail "$1 round $round: no two runs overlapped"
@@ -107,8 +118,18 @@ for round in $(seq 1 "$rounds"); do
   check_round "one file"
   cmp -s shared.txt texts/shared.after || fail "one file round $round: not every run's patch is in it"
 
+  if [ "$apart_rounds" = 1 ]; then
+    cp texts/shared.before shared.txt
+    arguments=()
+    for i in $(seq 1 $runs); do arguments+=(../shared.txt "k$i" "x$i"); done
+    apart=1 run_round "${arguments[@]}"
+    check_round "one file from eight directories"
+    cmp -s shared.txt texts/shared.after ||
+      fail "one file from eight directories round $round: not every run's patch is in it"
+  fi
+
   rm -f data*.txt shared.txt
-  left=$(ls -A | grep -v -x -e texts -e times)
+  left=$(ls -A | grep -v -x -e texts -e times -e 'apart[0-9]*')
   [ -z "$left" ] || fail "round $round left $left"
 done
 
@@ -143,6 +164,6 @@ else
   fail "the run to be killed ended before it could be"
 fi
 
-echo "$rounds rounds of $runs runs on $((size >> 20)) MiB texts, $((2 * rounds)) rounds in all; $overlaps pairs of runs overlapped"
+echo "$rounds rounds of $runs runs on $((size >> 20)) MiB texts, $(((2 + apart_rounds) * rounds)) rounds in all; $overlaps pairs of runs overlapped"
 [ "$failures" = 0 ] && echo "ok concurrent runs"
 [ "$failures" = 0 ]

@@ -5,7 +5,8 @@
 #     or "temp.tf_" holds the whole patched text;
 #   - each call made after the program's own start failed with EIO, then
 #     with ENOSPC: the run prints the message and exits 1 with the text
-#     whole, or it truly succeeds;
+#     whole, or it succeeds (a call failed after the copy is committed may
+#     leave a "temp.tf_" of the same text);
 #   - the order of a real run's syncs: "temp.tf_" and its directory entry
 #     are on the disk before the named file is deleted, and the copy and its
 #     directory entry before "temp.tf_" is deleted.
@@ -105,7 +106,11 @@ for entry in "${all_calls[@]}"; do
       errors=$((errors + 1))
       grep -q '(INJECTED)' trace && injected_errors=$((injected_errors + 1))
       case $status in
-        0) truly_succeeded || fail "$name #$n failed with $error: status 0, yet not patched" ;;
+        # Failed once the file is replaced and committed: a success, which
+        # may leave a "temp.tf_" of the same text.
+        0) same_as run/sub/data.txt patched && [ ! -s console ] &&
+             { [ ! -e run/temp.tf_ ] || same_as run/temp.tf_ patched; } ||
+             fail "$name #$n failed with $error: status 0, yet not patched" ;;
         1) console_is_message || fail "$name #$n failed with $error: the console is not the message"
            text_is_whole || fail "$name #$n failed with $error: the text is not whole" ;;
         *) fail "$name #$n failed with $error: status $status" ;;

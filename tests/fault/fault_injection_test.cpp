@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backend_limits.h"
+#include "platform/asciz.h"
 #include "failing_platform.h"
 #include "platform/posix/posix_platform.h"
 #include "run_driver.h"
@@ -99,11 +100,20 @@ TEST(fault_injection, every_failing_operation_leaves_the_text_whole) {
         }
         SCOPED_TRACE("operation " + std::to_string(operation) + ", " + outcome.failed_operation);
         failed.insert(outcome.failed_operation);
-        EXPECT_EQ(outcome.exit_status, 1);
-        EXPECT_EQ(outcome.console, "Brimzel error...\r\n");
-        bool named_whole = fs::exists("data.txt") && read_file("data.txt") == original;
         bool temporary_whole = fs::exists("temp.tf_") && read_file("temp.tf_") == patched;
-        EXPECT_TRUE(named_whole || temporary_whole);
+        if (outcome.exit_status == 0) {
+            // Failed after the file was replaced and committed: a success,
+            // with at most a "temp.tf_" of the same text left.
+            EXPECT_EQ(outcome.console, "");
+            EXPECT_EQ(read_file("data.txt"), patched);
+            EXPECT_TRUE(!fs::exists("temp.tf_") || temporary_whole);
+        } else {
+            // A run that reports a failure has not replaced the file.
+            EXPECT_EQ(outcome.exit_status, 1);
+            EXPECT_EQ(outcome.console, "Brimzel error...\r\n");
+            bool named_whole = fs::exists("data.txt") && read_file("data.txt") == original;
+            EXPECT_TRUE(named_whole || temporary_whole);
+        }
         ASSERT_LT(operation, 1000u) << "the run never ends";
     }
     // Every operation a run makes was failed at least once, from the claim
@@ -111,7 +121,7 @@ TEST(fault_injection, every_failing_operation_leaves_the_text_whole) {
     EXPECT_EQ(failed, (std::set<std::string>{
                           "read_command_tail", "claim_temporary_file", "measure_full_path",
                           "open_for_reading", "open_for_writing", "read", "write", "commit",
-                          "close", "find_command_interpreter", "delete_file",
+                          "close", "find_command_interpreter", "set_read_only", "delete_file",
                           "run_copy_command", "measure_file", "commit_file"}));
     std::printf("a whole run makes %zu operations; each failed once in turn\n", operation - 1);
 }
@@ -143,8 +153,32 @@ TEST(posix_platform, keeps_the_empty_handle_apart_from_descriptor_0) {
     EXPECT_FALSE(input.is_none());
     EXPECT_EQ(same, status::failed);
     EXPECT_EQ(read_file("data.txt"), "OLD1\r\n");
-    ASSERT_EQ(system->open_for_writing(literal("temp.tf_"), no_file, output), status::ok);
-    EXPECT_EQ(system->close(output), status::ok);
+    // The run's two names are taken: a platform of its own for a third.
+    auto next = std::make_unique<posix::posix_platform>(1, arguments);
+    ASSERT_EQ(next->open_for_writing(literal("temp.tf_"), no_file, output), status::ok);
+    EXPECT_EQ(next->close(output), status::ok);
+}
+
+// Each of a run's two names keeps the spelling found for it first, however
+// many other names are asked for after it: they are refused, and none
+// pushes a kept one out. Found again, DATA.TXT would now match two entries.
+TEST(posix_platform, keeps_each_names_spelling_for_the_whole_run) {
+    scratch_directory directory;
+    write_file("data.txt", "OLD1\r\n");
+    write_file("temp.tf_", "");
+    const char* arguments[] = {"brimzel"};
+    auto system = std::make_unique<posix::posix_platform>(1, arguments);
+    uint64_t size = 0;
+    ASSERT_EQ(system->measure_file(literal("DATA.TXT"), size), status::ok);
+    ASSERT_EQ(system->measure_file(literal("temp.tf_"), size), status::ok);
+    write_file("Data.txt", "XX");
+    for (const char* other : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"}) {
+        write_file(other, "");
+        EXPECT_EQ(system->measure_file(view_of_asciz(other), size), status::failed) << other;
+    }
+    ASSERT_EQ(system->measure_file(literal("DATA.TXT"), size), status::ok);
+    EXPECT_EQ(size, 6u) << "DATA.TXT lost the spelling data.txt";
+    EXPECT_EQ(posix::posix_platform::names_of_a_run, 2u);
 }
 
 TEST(interrupt_key, cannot_stop_the_replacing_stage) {

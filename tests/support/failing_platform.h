@@ -34,8 +34,11 @@ public:
     status open_for_reading(text_view name, file_handle& file) override {
         return attempt("open_for_reading", [&] { return inner_.open_for_reading(name, file); });
     }
-    status claim_temporary_file() override {
-        return attempt("claim_temporary_file", [&] { return inner_.claim_temporary_file(); });
+    status claim_temporary_file(text_view name) override {
+        return attempt("claim_temporary_file", [&] { return inner_.claim_temporary_file(name); });
+    }
+    status set_read_only(text_view name, bool read_only) override {
+        return attempt("set_read_only", [&] { return inner_.set_read_only(name, read_only); });
     }
     void release_temporary_file() override { inner_.release_temporary_file(); }
     status open_for_writing(text_view name, file_handle other, file_handle& file) override {

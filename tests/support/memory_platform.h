@@ -30,7 +30,8 @@ public:
     std::string tail;
     std::string console;
     std::vector<std::string> events;  // claims, commits, closes, deletes, copies, interrupt changes
-    std::vector<deleted_file> records_copied;  // what each copy was given
+    // Whether each copy was handed the very record its delete filled.
+    std::vector<bool> records_handed_on;
     // Each copy's redirection, as a backend that drops it would see it.
     std::vector<std::string> redirections;
     size_t current_directory_size = 3;  // "C:\"
@@ -52,9 +53,18 @@ public:
         if (files.count(string_of(name)) == 0) return status::failed;
         return open_handle(string_of(name), handle);
     }
-    status claim_temporary_file() override {
+    status claim_temporary_file(text_view name) override {
         if (claim_refused) return status::failed;
-        events.push_back("claim temp.tf_");
+        events.push_back("claim temp.tf_ and " + string_of(name));
+        return status::ok;
+    }
+    status set_read_only(text_view name, bool read_only) override {
+        auto found = files.find(string_of(name));
+        if (found == files.end()) return status::failed;
+        if (found->second.read_only != read_only) {
+            events.push_back((read_only ? "read-only " : "writable ") + string_of(name));
+        }
+        found->second.read_only = read_only;
         return status::ok;
     }
     void release_temporary_file() override { events.push_back("release temp.tf_"); }
@@ -99,8 +109,8 @@ public:
         auto found = files.find(string_of(name));
         if (found == files.end() || found->second.read_only) return status::failed;
         deleted = {};
-        deleted.permissions = found->second.permissions;
-        deleted.recorded = true;
+        last_record_ = &deleted;
+        deleted_permissions_ = found->second.permissions;
         files.erase(found);
         events.push_back("delete " + string_of(name));
         return status::ok;
@@ -116,7 +126,8 @@ public:
     }
     status run_copy_command(const copy_command& command, const deleted_file& deleted) override {
         events.push_back(string_of(command.command_line));
-        records_copied.push_back(deleted);
+        bool handed_on = &deleted == last_record_;
+        records_handed_on.push_back(handed_on);
         const text_view line = command.command_line;
         const text_view redirection = command.redirection;
         bool ends_line = redirection.data + redirection.size == line.data + line.size;
@@ -127,7 +138,9 @@ public:
         copied.resize(copied.size() - std::min(copied.size(), bytes_lost_by_copy));
         file& destination = files[string_of(command.destination)];
         destination.bytes = copied;
-        if (deleted.recorded) destination.permissions = deleted.permissions;
+        if (handed_on) destination.permissions = deleted_permissions_;
+        // As a copy that takes its source's attributes with it.
+        destination.read_only = source->second.read_only;
         return status::ok;
     }
     void write_console(text_view bytes) override { console += string_of(bytes); }
@@ -149,6 +162,8 @@ private:
         return open_names_.at(index_of(handle));
     }
 
+    const deleted_file* last_record_ = nullptr;
+    uint32_t deleted_permissions_ = 0;
     std::vector<std::string> open_names_;
     std::vector<size_t> positions_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ TEST(join_arguments, fails_for_a_tail_that_does_not_fit) {
 }
 
 TEST(full_path_size, resolves_dots_and_separators) {
+    auto scratch = std::make_unique<path_counter>();
     struct path_case {
         std::string directory;
         std::string name;
@@ -56,7 +58,9 @@ TEST(full_path_size, resolves_dots_and_separators) {
              {"/tmp/bz", "/ETC/X", 6},              // absolute
              {"/", "X", 2},
              {"/", "..", 1}}) {
-        EXPECT_EQ(full_path_size(view_of(c.directory), view_of(c.name)), c.size) << c.name;
+        // One scratch for every case: each count starts from nothing.
+        EXPECT_EQ(full_path_size(view_of(c.directory), view_of(c.name), *scratch), c.size)
+            << c.name;
     }
 }
 
@@ -64,7 +68,8 @@ TEST(full_path_size, counts_a_path_too_deep_to_follow_as_too_long) {
     std::string name;
     for (int i = 0; i < 5000; ++i) name += "A/";
     for (int i = 0; i < 5000; ++i) name += "../";
-    EXPECT_GT(full_path_size(view_of("/tmp"), view_of(name)), 129u);
+    auto scratch = std::make_unique<path_counter>();
+    EXPECT_GT(full_path_size(view_of("/tmp"), view_of(name), *scratch), 129u);
 }
 
 TEST(equal_ignoring_case, folds_only_a_to_z) {

@@ -34,11 +34,14 @@ TEST(run_patcher, replaces_the_named_file_and_prints_nothing) {
     EXPECT_EQ(system.files.size(), 1u);
     EXPECT_EQ(system.files["DATA.TXT"].bytes, "NEW2\r\n");
     EXPECT_EQ(system.events,
-              (std::vector<std::string>{"claim temp.tf_", "close DATA.TXT", "commit temp.tf_",
-                                        "close temp.tf_", "hold interrupts",
-                                        "delete DATA.TXT", "copy temp.tf_ DATA.TXT >nul",
-                                        "commit DATA.TXT", "delete temp.tf_",
-                                        "release interrupts", "release temp.tf_"}));
+              (std::vector<std::string>{"claim temp.tf_ and DATA.TXT", "close DATA.TXT",
+                                        "commit temp.tf_", "close temp.tf_", "hold interrupts",
+                                        "read-only temp.tf_", "delete DATA.TXT",
+                                        "copy temp.tf_ DATA.TXT >nul", "commit DATA.TXT",
+                                        "writable DATA.TXT", "writable temp.tf_",
+                                        "delete temp.tf_", "release interrupts",
+                                        "release temp.tf_"}));
+    EXPECT_FALSE(system.files["DATA.TXT"].read_only);
     EXPECT_EQ(system.redirections, std::vector<std::string>{" >nul"});
 }
 
@@ -48,10 +51,20 @@ TEST(run_patcher, hands_the_deleted_files_record_to_its_copy) {
     system.files["DATA.TXT"].permissions = 04750;
     system.files["temp.tf_"].permissions = 0600;  // left by an earlier run
     EXPECT_EQ(run_patcher(system), exit_success);
-    ASSERT_EQ(system.records_copied.size(), 1u);
-    EXPECT_TRUE(system.records_copied[0].recorded);
-    EXPECT_EQ(system.records_copied[0].permissions, 04750u);
+    EXPECT_EQ(system.records_handed_on, std::vector<bool>{true});
     EXPECT_EQ(system.files["DATA.TXT"].permissions, 04750u);
+}
+
+// A run cut short after the delete leaves "temp.tf_" read-only with the only
+// whole text; the next run, waiting or new, changes nothing.
+TEST(run_patcher, changes_nothing_while_a_read_only_temporary_file_holds_a_text) {
+    memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "NEW2\r\nB");
+    system.files["temp.tf_"] = {"NEW2\r\nBBB\r\n", true};
+    EXPECT_EQ(run_patcher(system), exit_failure);
+    EXPECT_EQ(system.console, failure);
+    EXPECT_EQ(system.files["DATA.TXT"].bytes, "NEW2\r\nB");
+    EXPECT_EQ(system.files["temp.tf_"].bytes, "NEW2\r\nBBB\r\n");
+    EXPECT_TRUE(system.files["temp.tf_"].read_only);
 }
 
 TEST(run_patcher, fails_with_the_message_once_and_status_one) {
@@ -75,12 +88,14 @@ TEST(run_patcher, changes_nothing_when_the_temporary_file_cannot_be_claimed) {
 TEST(run_patcher, holds_the_claim_until_the_temporary_file_is_closed) {
     memory_platform failing_pass = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1");
     EXPECT_EQ(run_patcher(failing_pass), exit_failure);
-    EXPECT_EQ(failing_pass.events, (std::vector<std::string>{"claim temp.tf_", "close DATA.TXT",
-                                                              "close temp.tf_", "release temp.tf_"}));
+    EXPECT_EQ(failing_pass.events,
+              (std::vector<std::string>{"claim temp.tf_ and DATA.TXT", "close DATA.TXT",
+                                        "close temp.tf_", "release temp.tf_"}));
 
     memory_platform missing = platform_with("missing.txt a b", "DATA.TXT", "A\r\n");
     EXPECT_EQ(run_patcher(missing), exit_failure);
-    EXPECT_EQ(missing.events, (std::vector<std::string>{"claim temp.tf_", "release temp.tf_"}));
+    EXPECT_EQ(missing.events,
+              (std::vector<std::string>{"claim temp.tf_ and MISSING.TXT", "release temp.tf_"}));
 }
 
 TEST(run_patcher, copies_back_a_name_as_long_as_the_command_takes) {
@@ -120,6 +135,8 @@ TEST_P(replacing_stage_fault, keeps_the_whole_text_in_the_temporary_file) {
     EXPECT_EQ(run_patcher(system), exit_failure);
     EXPECT_EQ(system.console, failure);
     EXPECT_EQ(system.files["temp.tf_"].bytes, patched);
+    // Read-only from the delete on, so that no later run empties it.
+    EXPECT_EQ(system.files["temp.tf_"].read_only, !fault.found_before_the_delete);
     EXPECT_EQ(system.events.back(), "release temp.tf_");
     bool deleted = std::find(system.events.begin(), system.events.end(),
                              "delete " + fault.file_name) != system.events.end();

@@ -1,8 +1,19 @@
-// launcher.exe, the Windows tests' launcher: launcher.exe PROGRAM BASE
-// starts PROGRAM with the exact command tail held in BASE.tail (Wine, started
-// from a Linux shell, would quote and rebuild it), after setting the
-// attributes BASE.attributes lists ("RHS NAME" a line); it writes the exit
-// code to BASE.status and every file left in the current folder, with its
+// launcher.exe, the Windows tests' launcher:
+//   launcher.exe [--raw] [--hold NAME] PROGRAM BASE
+// starts PROGRAM with the command tail held in BASE.tail, read in the ANSI
+// code page, as its one argument: quoted as Windows programs unquote, so
+// that it arrives byte for byte as the POSIX runner's one argument does.
+// With --raw the tail follows the program's name as it stands, for the
+// tests of how a command line is split. With --hold, NAME is held open
+// (sharing reads, writes and deletes, as an editor or a virus scanner may)
+// while PROGRAM runs. With --interrupt-at FILE SIZE the program runs in a
+// console of the launcher's own, and whenever FILE holds SIZE bytes or
+// more, Ctrl-C goes to that console, every millisecond until the program
+// ends; with --interrupt-below FILE SIZE, whenever FILE is missing or
+// holds fewer. The number sent goes to BASE.interrupts. Wine delivers Ctrl-C to a console's
+// processes, but not Ctrl-Break. Before the run it sets the attributes BASE.attributes
+// lists ("RHS NAME" a line); after it, it writes the exit code to
+// BASE.status and every file left in the current folder, with its
 // attributes, to BASE.listing.
 #include <windows.h>
 
@@ -50,29 +61,114 @@ void list_files(const std::string& folder, std::string& out) {
     FindClose(search);
 }
 
+// The inverse of the command line's splitting: backslashes are doubled
+// only before a quote, which is escaped, and before the closing quote.
+std::wstring quoted(const std::wstring& text) {
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t character : text) {
+        if (character == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(character == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += character;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
+}
+
+std::wstring widened(const std::string& text) {
+    std::wstring out(text.size(), L'\0');
+    int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                   out.data(), static_cast<int>(out.size()));
+    out.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    return out;
+}
+
+// The launcher's own Ctrl-C; a handler rather than the ignoring of the key,
+// which its child would inherit.
+BOOL WINAPI keep_running(DWORD) { return TRUE; }
+
+bool holds_at_least(const std::string& name, unsigned long long size) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data)) return false;
+    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow) >= size;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return 2;
-    std::string base = argv[2];
+    bool raw = false;
+    std::string held;
+    std::string watched;
+    unsigned long long watched_size = 0;
+    bool below = false;
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; ++first) {
+        std::string option = argv[first];
+        if (option == "--raw") {
+            raw = true;
+        } else if (option == "--hold" && first + 1 < argc) {
+            held = argv[++first];
+        } else if ((option == "--interrupt-at" || option == "--interrupt-below") &&
+                   first + 2 < argc) {
+            below = option == "--interrupt-below";
+            watched = argv[++first];
+            watched_size = std::stoull(argv[++first]);
+        } else {
+            return 2;
+        }
+    }
+    if (argc - first != 2) return 2;
+    std::string base = argv[first + 1];
     set_attributes(read_all(base + ".attributes"));
-    std::string command_line = std::string(argv[1]) + " " + read_all(base + ".tail");
-    STARTUPINFOA startup = {};
+    std::wstring tail = widened(read_all(base + ".tail"));
+    std::wstring command_line =
+        L"\"" + widened(argv[first]) + L"\" " + (raw ? tail : quoted(tail));
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (!held.empty()) {
+        holder = CreateFileA(held.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+        if (holder == INVALID_HANDLE_VALUE) return 3;
+    }
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    if (!watched.empty()) {
+        // The standard handles stay the files they are; only the console
+        // is new.
+        FreeConsole();
+        if (!AllocConsole()) return 4;
+    }
     PROCESS_INFORMATION process = {};
     std::ofstream status(base + ".status", std::ios::binary);
-    if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process)) {
         status << "E" << GetLastError() << "\n";
         return 1;
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
+    if (watched.empty()) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+    } else {
+        SetConsoleCtrlHandler(keep_running, TRUE);
+        unsigned long sent = 0;
+        while (WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT) {
+            if (holds_at_least(watched, watched_size) != below &&
+                GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+                ++sent;
+            }
+        }
+        std::ofstream(base + ".interrupts", std::ios::binary) << sent << "\n";
+    }
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
     status << code << "\n";
     std::string listing;
     list_files("", listing);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs one case of the end-to-end table against brimzel.exe under Wine:
 #   run_case.sh BRIMZEL.EXE LAUNCHER.EXE TABLE CASE
-# As on POSIX, in a fresh /tmp/bz.XXXXXX folder; launcher.exe hands over the
-# tail byte for byte, sets and reads back the DOS attributes. Names are
+# As on POSIX, in a fresh /tmp/bz.XXXXXX folder and with the tail as one
+# argument: launcher.exe quotes it so that the program's splitting gives it
+# back byte for byte, and sets and reads back the DOS attributes. Names are
 # compared without case, as Windows compares them; Wine's own lines on
 # standard error are not compared.
 set -u
@@ -34,6 +35,8 @@ while IFS= read -r entry; do
   case $entry_kind in
     dir) mkdir -p "$path" ;;
     file) printf '%b' "$entry_content" >"$path" ;;
+    # Made on the Linux side: Wine shows it to Windows as a plain file.
+    link) ln -s "$entry_content" "$path" ;;
     *) fail "the entry '$entry' cannot be made on Windows" ;;
   esac
   flags=$(attributes_of)
@@ -57,16 +60,27 @@ fi
 [ "$status" = "$case_status" ] || fail "exit status ${status:-none}, expected $case_status"
 check_bytes console "$meta/console" "${case_console/#-/}"
 
-# The listing: "RHSD name", folders marked D.
+# The listing: "RHSD name", folders marked D; a link, which Windows lists as
+# a file, as the Linux side sees it.
 actual_tree=$(while read -r flags path; do
-  [[ $flags == *D ]] && echo "$path/" || echo "$path"
+  if [ -L "$work/$path" ]; then
+    echo "$path -> $(readlink "$work/$path")"
+  elif [[ $flags == *D ]]; then
+    echo "$path/"
+  else
+    echo "$path"
+  fi
 done <"$meta/case.listing" | tr 'a-z' 'A-Z' | sort)
 check_listing "$actual_tree" "$case_after" fold
 
 while IFS= read -r entry; do
   parse_entry "$entry"
   [ "$entry_kind" = file ] || continue
-  listed=$(awk -v name="$(tr 'a-z' 'A-Z' <<<"$entry_name")" 'toupper($2) == name { print $1 " " $2 }' "$meta/case.listing")
+  # The entry of that exact spelling, else the one that differs in case.
+  listed=$(awk -v exact="$entry_name" -v name="$(tr 'a-z' 'A-Z' <<<"$entry_name")" '
+    $2 == exact { print $1 " " $2; found = 1; exit }
+    toupper($2) == name && other == "" { other = $1 " " $2 }
+    END { if (!found && other != "") print other }' "$meta/case.listing")
   [ -n "$listed" ] || continue
   path=$work/${listed#* }
   check_bytes "$entry_name" "$path" "$entry_content"

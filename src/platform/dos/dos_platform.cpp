@@ -275,8 +275,24 @@ status dos_platform::open_for_reading(text_view name, file_handle& file) {
 }
 
 // DOS runs one program at a time: no other run can be using the directory.
-status dos_platform::claim_temporary_file() { return status::ok; }
+status dos_platform::claim_temporary_file(text_view) { return status::ok; }
 void dos_platform::release_temporary_file() {}
+
+// INT 21h 4300h reads the attributes and 4301h sets them, with only the
+// read-only bit changed: the archive bit and the rest stay as they were.
+status dos_platform::set_read_only(text_view name, bool read_only) {
+    char asciz[path_capacity];
+    BRIMZEL_TRY(to_asciz(name, asciz));
+    registers r;
+    r.ax = 0x4300;
+    r.dx = offset_of(asciz);
+    if (call_dos(r)) return status::failed;
+    uint32_t others = r.cx & 0xFFu & ~uint32_t{read_only_attribute};
+    r.ax = 0x4301;
+    r.cx = others | (read_only ? read_only_attribute : 0u);
+    r.dx = offset_of(asciz);
+    return ok_if(!call_dos(r));
+}
 
 // INT 21h 3Ch empties an existing file at once, so the checks come first:
 // not the file open for reading, and not read-only.

@@ -21,8 +21,9 @@ public:
     status read_command_tail(text_view& tail) override;
     status measure_full_path(text_view name, size_t& length) override;
     status open_for_reading(text_view name, file_handle& file) override;
-    status claim_temporary_file() override;
+    status claim_temporary_file(text_view name) override;
     void release_temporary_file() override;
+    status set_read_only(text_view name, bool read_only) override;
     status open_for_writing(text_view name, file_handle other, file_handle& file) override;
     status read(file_handle file, byte_span into, size_t& count) override;
     status write(file_handle file, text_view bytes) override;

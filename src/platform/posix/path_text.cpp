@@ -3,49 +3,32 @@
 #include "../asciz.h"
 
 namespace brimzel::posix {
-namespace {
-
-// Full paths are counted, never built: a stack of component sizes is all
-// that `..` needs.
-class path_counter {
-public:
-    void add(text_view path) {
-        while (!path.empty()) {
-            size_t end = find_byte(path, '/');
-            add_component(path.substr(0, end));
-            path = path.from(end + 1);
-        }
+void path_counter::add(text_view path) {
+    while (!path.empty()) {
+        size_t end = find_byte(path, '/');
+        add_component(path.substr(0, end));
+        path = path.from(end + 1);
     }
-    // A path too deep to count is longer than any limit a caller checks.
-    [[nodiscard]] size_t size() const {
-        if (too_deep_) return static_cast<size_t>(-1);
-        return depth_ == 0 ? 1 : total_;
+}
+
+size_t path_counter::size() const {
+    if (too_deep_) return static_cast<size_t>(-1);
+    return depth_ == 0 ? 1 : total_;
+}
+
+void path_counter::add_component(text_view component) {
+    if (component.empty() || equal(component, literal("."))) return;
+    if (equal(component, literal(".."))) {
+        if (depth_ > 0) total_ -= 1 + sizes_[--depth_];
+        return;
     }
-
-private:
-    static constexpr size_t max_depth = 4096;
-
-    void add_component(text_view component) {
-        if (component.empty() || equal(component, literal("."))) return;
-        if (equal(component, literal(".."))) {
-            if (depth_ > 0) total_ -= 1 + sizes_[--depth_];
-            return;
-        }
-        if (depth_ == max_depth) {
-            too_deep_ = true;
-            return;
-        }
-        sizes_[depth_++] = component.size;
-        total_ += 1 + component.size;
+    if (depth_ == max_depth) {
+        too_deep_ = true;
+        return;
     }
-
-    size_t sizes_[max_depth] = {};
-    size_t depth_ = 0;
-    size_t total_ = 0;
-    bool too_deep_ = false;
-};
-
-}  // namespace
+    sizes_[depth_++] = component.size;
+    total_ += 1 + component.size;
+}
 
 status join_arguments(int count, const char* const* arguments, byte_span storage,
                       text_view& tail) {
@@ -62,12 +45,11 @@ status join_arguments(int count, const char* const* arguments, byte_span storage
     return status::ok;
 }
 
-size_t full_path_size(text_view directory, text_view name) {
-    static path_counter counter;
-    counter = path_counter{};
-    if (name.empty() || name[0] != '/') counter.add(directory);
-    counter.add(name);
-    return counter.size();
+size_t full_path_size(text_view directory, text_view name, path_counter& scratch) {
+    scratch = path_counter{};
+    if (name.empty() || name[0] != '/') scratch.add(directory);
+    scratch.add(name);
+    return scratch.size();
 }
 
 bool equal_ignoring_case(text_view a, text_view b) {

@@ -1,4 +1,5 @@
-// Pure helpers of the POSIX layer for the DOS view of names and paths.
+// Helpers of the POSIX layer for the DOS view of names and paths. None keeps
+// anything between calls: full_path_size counts in scratch its caller owns.
 #pragma once
 
 #include <stddef.h>
@@ -14,9 +15,29 @@ namespace brimzel::posix {
 [[nodiscard]] status join_arguments(int count, const char* const* arguments, byte_span storage,
                                     text_view& tail);
 
+// Full paths are counted, never built: a stack of component sizes is all
+// that `..` needs. 32 KiB, so its owner keeps it off the stack.
+class path_counter {
+public:
+    void add(text_view path);
+    // A path too deep to count is longer than any limit a caller checks.
+    [[nodiscard]] size_t size() const;
+
+private:
+    static constexpr size_t max_depth = 4096;
+
+    void add_component(text_view component);
+
+    size_t sizes_[max_depth] = {};
+    size_t depth_ = 0;
+    size_t total_ = 0;
+    bool too_deep_ = false;
+};
+
 // The size of the full path of `name` seen from `directory` (an absolute
-// path), with `.` and `..` resolved and repeated separators dropped.
-[[nodiscard]] size_t full_path_size(text_view directory, text_view name);
+// path), with `.` and `..` resolved and repeated separators dropped;
+// `scratch` is emptied first.
+[[nodiscard]] size_t full_path_size(text_view directory, text_view name, path_counter& scratch);
 
 // Equal when the letters a to z are compared without case; any other byte
 // must match exactly.

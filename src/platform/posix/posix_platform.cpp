@@ -2,12 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "../asciz.h"
+#include "file_attributes.h"
 #include "name_resolution.h"
 #include "path_text.h"
 #include "posix_io.h"
@@ -34,15 +35,18 @@ namespace {
 // A directory is named by the part of `path` before its last separator.
 [[nodiscard]] status commit_directory_of(const char* path) {
     char directory[path_capacity];
-    const char* slash = strrchr(path, '/');
-    if (slash == nullptr) {
-        strcpy(directory, ".");
-    } else {
-        size_t size = slash == path ? 1 : static_cast<size_t>(slash - path);
-        memcpy(directory, path, size);
-        directory[size] = '\0';
-    }
+    directory_of(path, directory, sizeof directory);
     return sync_path(directory, O_RDONLY | O_DIRECTORY);
+}
+
+// Whether the directory of `path` can be opened, as commit_directory_of
+// must open it once the file has been copied back there.
+[[nodiscard]] status can_commit_directory_of(const char* path) {
+    char directory[path_capacity];
+    directory_of(path, directory, sizeof directory);
+    int file = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (file < 0) return status::failed;
+    return close_file(file);
 }
 
 [[nodiscard]] bool is_read_only(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
@@ -51,15 +55,41 @@ namespace {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The copy of a deleted file comes back with its permission bits, and with
-// its owner and group where the process may set them.
-[[nodiscard]] status create_copy(const char* destination, const deleted_file& deleted, int& file) {
-    file = open(destination, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                deleted.recorded ? deleted.permissions & 0777 : 0666);
-    if (file < 0) return status::failed;
+// The copy is made without a name in the destination's directory where the
+// file system allows it (O_TMPFILE), and named only once every byte is in
+// it, so that no run, from whatever directory, ever finds a part of a text
+// under the name. Elsewhere it is created under its name at once, and
+// read-only until every byte is in it, so that a run that finds a part of
+// it cannot delete it as the named file.
+[[nodiscard]] status create_copy(const char* destination, const deleted_file& deleted, int& file,
+                                 bool& unnamed) {
+    char directory[path_capacity];
+    directory_of(destination, directory, sizeof directory);
+    mode_t mode = deleted.recorded ? deleted.permissions & 0555 : 0666;
+    file = open(directory, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    unnamed = file >= 0;
+    if (!unnamed) {
+        file = open(destination, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                    mode);
+    }
+    return ok_if(file >= 0);
+}
+
+// The finished copy gets what the deleted file's record holds.
+[[nodiscard]] status finish_copy(int file, const deleted_file& deleted) {
     if (!deleted.recorded) return status::ok;
-    (void)fchown(file, deleted.owner, deleted.group);
-    return ok_if(fchmod(file, deleted.permissions) == 0);
+    return restore_attributes(file, deleted);
+}
+
+// Links the finished unnamed copy under `destination`, only where nothing
+// is: by its descriptor where the process may (CAP_DAC_READ_SEARCH), else
+// through its entry in /proc.
+[[nodiscard]] status name_copy(int file, const char* destination) {
+    if (linkat(file, "", AT_FDCWD, destination, AT_EMPTY_PATH) == 0) return status::ok;
+    if (errno == EEXIST) return status::failed;
+    char link[48];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", file);
+    return ok_if(linkat(AT_FDCWD, link, AT_FDCWD, destination, AT_SYMLINK_FOLLOW) == 0);
 }
 
 // The kernel copies without the bytes coming up to the program where it can
@@ -91,6 +121,8 @@ namespace {
 posix_platform::posix_platform(int argument_count, const char* const* arguments)
     : argument_count_(argument_count), arguments_(arguments) {}
 
+// Each name keeps the spelling found for it first; a name beyond the ones
+// a run gives is refused, so that no kept spelling is ever forgotten.
 status posix_platform::resolve(text_view name, const char*& path) {
     for (resolved_name& slot : resolved_) {
         if (slot.used && equal({slot.name, slot.name_size}, name)) {
@@ -98,14 +130,13 @@ status posix_platform::resolve(text_view name, const char*& path) {
             return status::ok;
         }
     }
-    if (name.size > path_capacity) return status::failed;
-    resolved_name& slot = resolved_[next_slot_];
-    next_slot_ = (next_slot_ + 1) % remembered_names;
-    slot.used = false;
+    if (name.size > path_capacity || used_slots_ == names_of_a_run) return status::failed;
+    resolved_name& slot = resolved_[used_slots_];
     BRIMZEL_TRY(resolve_dos_name(name, slot.path, sizeof slot.path));
     copy_bytes(slot.name, name);
     slot.name_size = name.size;
     slot.used = true;
+    ++used_slots_;
     path = slot.path;
     return status::ok;
 }
@@ -117,7 +148,7 @@ status posix_platform::read_command_tail(text_view& tail) {
 status posix_platform::measure_full_path(text_view name, size_t& length) {
     char directory[path_capacity];
     if (getcwd(directory, sizeof directory) == nullptr) return status::failed;
-    length = full_path_size(view_of_asciz(directory), name);
+    length = full_path_size(view_of_asciz(directory), name, path_counter_);
     return status::ok;
 }
 
@@ -137,28 +168,31 @@ status posix_platform::open_for_reading(text_view name, file_handle& file) {
     return status::ok;
 }
 
-// A lock on the directory itself: the kernel drops it with the last
+// Locks on the directories themselves: the kernel drops them with the last
 // descriptor, so a run that is killed lets the next one go on, and no file
 // of the program's appears in the user's directory.
-status posix_platform::claim_temporary_file() {
-    int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0) return status::failed;
-    int locked;
-    do {
-        locked = flock(directory, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        ::close(directory);
-        return status::failed;
-    }
-    claimed_directory_ = directory;
-    return status::ok;
+// Only the name's directory counts here, and the spelling of its last part
+// is not kept: found before the claim is held, it could be found while
+// another run has the file deleted.
+status posix_platform::claim_temporary_file(text_view name) {
+    char path[path_capacity];
+    bool resolved =
+        name.size <= path_capacity && resolve_dos_name(name, path, sizeof path) == status::ok;
+    return take_run_claim(resolved ? path : nullptr, claim_);
 }
 
-void posix_platform::release_temporary_file() {
-    if (claimed_directory_ < 0) return;
-    ::close(claimed_directory_);
-    claimed_directory_ = -1;
+void posix_platform::release_temporary_file() { drop_run_claim(claim_); }
+
+// Read-only is every write bit cleared, so that no user's run may write it;
+// writable again is the owner's bit back.
+status posix_platform::set_read_only(text_view name, bool read_only) {
+    const char* path = nullptr;
+    BRIMZEL_TRY(resolve(name, path));
+    struct stat info;
+    if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode)) return status::failed;
+    mode_t mode = info.st_mode & 07777;
+    mode_t wanted = read_only ? mode & ~mode_t{0222} : mode | S_IWUSR;
+    return ok_if(wanted == mode || chmod(path, wanted) == 0);
 }
 
 // Emptied only once it is known to be a writable regular file other than
@@ -212,6 +246,9 @@ status posix_platform::close(file_handle file) {
     return written == status::ok ? closed : written;
 }
 
+// What the copy back will need is found out first: a directory that cannot
+// be opened to put the copy's entry on stable storage, or attributes that
+// cannot be kept, and the file is not deleted.
 status posix_platform::delete_file(text_view name, deleted_file& deleted) {
     const char* path = nullptr;
     BRIMZEL_TRY(resolve(name, path));
@@ -223,6 +260,8 @@ status posix_platform::delete_file(text_view name, deleted_file& deleted) {
     deleted.permissions = info.st_mode & 07777;
     deleted.owner = info.st_uid;
     deleted.group = info.st_gid;
+    BRIMZEL_TRY(record_attributes(path, deleted));
+    BRIMZEL_TRY(can_commit_directory_of(path));
     deleted.recorded = true;
     return ok_if(unlink(path) == 0);
 }
@@ -253,7 +292,8 @@ status posix_platform::copy_file(const char* source, const char* destination,
     int from = open(source, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (from < 0) return status::failed;
     int to = -1;
-    status copied = create_copy(destination, deleted, to);
+    bool unnamed = false;
+    status copied = create_copy(destination, deleted, to, unnamed);
     bool in_kernel = true;
     writeback_steps writeback;
     while (copied == status::ok) {
@@ -262,6 +302,8 @@ status posix_platform::copy_file(const char* source, const char* destination,
         if (count == 0) break;
         writeback.wrote(to, count);
     }
+    if (copied == status::ok) copied = finish_copy(to, deleted);
+    if (copied == status::ok && unnamed) copied = name_copy(to, destination);
     if (to >= 0 && close_file(to) != status::ok) copied = status::failed;
     ::close(from);
     return copied;

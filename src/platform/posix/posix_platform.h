@@ -6,6 +6,8 @@
 #include <sys/types.h>
 
 #include "../platform.h"
+#include "path_text.h"
+#include "run_claim.h"
 #include "write_behind.h"
 
 namespace brimzel::posix {
@@ -14,13 +16,18 @@ inline constexpr size_t path_capacity = 4096;
 
 class posix_platform final : public platform {
 public:
+    // The names a run gives, `file_name` and "temp.tf_", each of which keeps
+    // its spelling for the whole run; a third name is refused.
+    static constexpr size_t names_of_a_run = 2;
+
     posix_platform(int argument_count, const char* const* arguments);
 
     status read_command_tail(text_view& tail) override;
     status measure_full_path(text_view name, size_t& length) override;
     status open_for_reading(text_view name, file_handle& file) override;
-    status claim_temporary_file() override;
+    status claim_temporary_file(text_view name) override;
     void release_temporary_file() override;
+    status set_read_only(text_view name, bool read_only) override;
     status open_for_writing(text_view name, file_handle other, file_handle& file) override;
     status read(file_handle file, byte_span into, size_t& count) override;
     status write(file_handle file, text_view bytes) override;
@@ -46,17 +53,16 @@ private:
     [[nodiscard]] status copy_file(const char* source, const char* destination,
                                    const deleted_file& deleted);
 
-    static constexpr size_t remembered_names = 4;
-
     int argument_count_;
     const char* const* arguments_;
     uint8_t tail_[max_text_size];
-    resolved_name resolved_[remembered_names];
-    size_t next_slot_ = 0;
-    int claimed_directory_ = -1;
+    resolved_name resolved_[names_of_a_run];
+    size_t used_slots_ = 0;
+    run_claim claim_;
     struct sigaction interrupt_setting_ = {};
     bool interrupts_held_ = false;
     uint8_t copy_buffer_[64 * 1024];
+    path_counter path_counter_;
     write_behind writes_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "../asciz.h"
 #include "command_line.h"
 
 namespace brimzel::windows {
@@ -18,6 +17,12 @@ namespace {
     return {static_cast<int32_t>(reinterpret_cast<intptr_t>(handle))};
 }
 
+[[nodiscard]] size_t wide_size(const wchar_t* text) {
+    size_t size = 0;
+    while (text[size] != L'\0') ++size;
+    return size;
+}
+
 [[nodiscard]] bool same_file(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION first;
     BY_HANDLE_FILE_INFORMATION second;
@@ -29,27 +34,64 @@ namespace {
            first.nFileIndexLow == second.nFileIndexLow;
 }
 
-// The part of `name` up to its last separator or drive colon.
-[[nodiscard]] size_t directory_part(const char* name) {
+// The part of `name` up to its last separator or drive colon. In UTF-16 no
+// half of another character is ever taken for one.
+[[nodiscard]] size_t directory_part(const wchar_t* name) {
     size_t end = 0;
-    for (size_t i = 0; name[i] != '\0'; ++i) {
-        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') end = i + 1;
+    for (size_t i = 0; name[i] != L'\0'; ++i) {
+        if (name[i] == L'\\' || name[i] == L'/' || name[i] == L':') end = i + 1;
     }
     return end;
 }
 
-[[nodiscard]] status flush_file(const char* name) {
-    HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+// As the file system compares names: without case, character by character.
+[[nodiscard]] bool same_name(const wchar_t* a, const wchar_t* b) {
+    return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
+}
+
+[[nodiscard]] bool is_code_page_utf8() { return GetACP() == CP_UTF8; }
+
+// Exactly the characters of `text` in the ANSI code page, or a failure: no
+// best fit (which makes a fullwidth or accented letter a plain one) and no
+// default character (which makes any other one a '?'). UTF-8 holds every
+// character but takes neither flag.
+[[nodiscard]] status to_code_page(const wchar_t* text, size_t size, uint8_t* out, size_t capacity,
+                                  size_t& written) {
+    written = 0;
+    if (size == 0) return status::ok;
+    bool utf8 = is_code_page_utf8();
+    BOOL used_default = FALSE;
+    int converted =
+        WideCharToMultiByte(GetACP(), utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, text,
+                            static_cast<int>(size), reinterpret_cast<char*>(out),
+                            static_cast<int>(capacity), nullptr, utf8 ? nullptr : &used_default);
+    if (converted <= 0 || used_default) return status::failed;
+    written = static_cast<size_t>(converted);
+    return status::ok;
+}
+
+// The ANSI code page's lead bytes, for the capitals and the separators.
+void learn_lead_bytes() {
+    UINT code_page = GetACP();
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+        if (IsDBCSLeadByteEx(code_page, static_cast<BYTE>(byte))) {
+            limits::lead_bytes[byte / 8] |= static_cast<unsigned char>(1U << (byte % 8));
+        }
+    }
+}
+
+[[nodiscard]] status flush_file(const wchar_t* name) {
+    HANDLE file = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return status::failed;
     bool flushed = FlushFileBuffers(file) != 0;
     return ok_if(CloseHandle(file) != 0 && flushed);
 }
 
 // Appends `value` as eight hexadecimal digits.
-[[nodiscard]] char* put_hex(char* out, DWORD value) {
+[[nodiscard]] wchar_t* put_hex(wchar_t* out, DWORD value) {
     for (int shift = 28; shift >= 0; shift -= 4) {
-        *out++ = "0123456789abcdef"[(value >> shift) & 0xF];
+        *out++ = L"0123456789abcdef"[(value >> shift) & 0xF];
     }
     return out;
 }
@@ -57,8 +99,8 @@ namespace {
 // The directory's identity, its volume and file index, rather than its
 // path: short names, other drive letters and shares of the same directory
 // all come to the same name.
-[[nodiscard]] status name_claim_of_current_directory(char (&name)[48]) {
-    HANDLE directory = CreateFileA(".", FILE_READ_ATTRIBUTES,
+[[nodiscard]] status name_claim_of_directory(const wchar_t* path, wchar_t (&name)[48]) {
+    HANDLE directory = CreateFileW(path, FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (directory == INVALID_HANDLE_VALUE) return status::failed;
@@ -66,44 +108,187 @@ namespace {
     bool known = GetFileInformationByHandle(directory, &info) != 0;
     CloseHandle(directory);
     if (!known) return status::failed;
-    const char prefix[] = "Local\\brimzel.temp.";
-    char* out = name;
-    for (const char* in = prefix; *in != '\0'; ++in) *out++ = *in;
+    const wchar_t prefix[] = L"Local\\brimzel.temp.";
+    wchar_t* out = name;
+    for (const wchar_t* in = prefix; *in != L'\0'; ++in) *out++ = *in;
     out = put_hex(out, info.dwVolumeSerialNumber);
-    *out++ = '.';
+    *out++ = L'.';
     out = put_hex(out, info.nFileIndexHigh);
     out = put_hex(out, info.nFileIndexLow);
-    *out = '\0';
+    *out = L'\0';
     return status::ok;
 }
 
-char name_buffer[path_capacity];
-char second_name_buffer[path_capacity];
+// What no file that DOS finds as a normal one carries; a reparse point is
+// a link or a junction, which is never followed.
+inline constexpr DWORD not_a_normal_file = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                           FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY |
+                                           FILE_ATTRIBUTE_REPARSE_POINT;
+inline constexpr DWORD not_a_plain_file = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+
+// The attributes a copy can be given; the rest are the file system's.
+inline constexpr DWORD copied_attributes =
+    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_TEMPORARY;
+
+BOOL WINAPI swallow_interrupt(DWORD event) {
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
+// A named mutex: Windows lets go of it when the process ends, however it
+// ends, and a wait on one whose holder died goes through.
+[[nodiscard]] status take_mutex(const wchar_t* name, void*& held) {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+    if (mutex == nullptr) return status::failed;
+    DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return status::failed;
+    }
+    held = mutex;
+    return status::ok;
+}
+
+void drop_mutex(void*& held) {
+    if (held == nullptr) return;
+    ReleaseMutex(held);
+    CloseHandle(held);
+    held = nullptr;
+}
+
+[[nodiscard]] int compare_wide(const wchar_t* a, const wchar_t* b) {
+    while (*a != L'\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return static_cast<int>(*a) - static_cast<int>(*b);
+}
 
 }  // namespace
 
+// Split into arguments as every Windows program splits its command line,
+// then joined as on POSIX; a tail that the code page cannot hold, or that
+// comes to more bytes than a text string holds, is refused whole.
 status windows_platform::read_command_tail(text_view& tail) {
-    tail = command_tail_of(view_of_asciz(GetCommandLineA()));
+    const wchar_t* command_line = GetCommandLineW();
+    size_t wide_tail_size = 0;
+    BRIMZEL_TRY(join_arguments_of(command_line, wide_size(command_line), wide_tail_, path_capacity,
+                                  wide_tail_size));
+    size_t size = 0;
+    BRIMZEL_TRY(to_code_page(wide_tail_, wide_tail_size, tail_, sizeof tail_, size));
+    learn_lead_bytes();
+    tail = {tail_, size};
     return status::ok;
 }
 
+// The bytes came from the command line's own conversion, so each comes back
+// as the character typed.
+status windows_platform::widen(text_view name, wchar_t* out) {
+    if (name.empty() || find_byte(name, 0) < name.size) return status::failed;
+    int converted = MultiByteToWideChar(GetACP(), MB_ERR_INVALID_CHARS,
+                                        reinterpret_cast<const char*>(name.data),
+                                        static_cast<int>(name.size), out, path_capacity - 1);
+    if (converted <= 0) return status::failed;
+    out[converted] = L'\0';
+    return status::ok;
+}
+
+// Every entry of the name's folder is looked at, its long and its short
+// name, so that a folder that tells letter case apart (a case-sensitive
+// folder on Windows 10, every folder under Wine) cannot hide a second
+// spelling: two entries are a failure, none is not found.
+status windows_platform::find_entry(const wchar_t* name, entry& found) {
+    found = {};
+    size_t directory = directory_part(name);
+    if (directory + 2 > path_capacity) return status::failed;
+    for (size_t i = 0; i < directory; ++i) path_[i] = name[i];
+    path_[directory] = L'*';
+    path_[directory + 1] = L'\0';
+    const wchar_t* wanted = name + directory;
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW(path_, &data);
+    if (search == INVALID_HANDLE_VALUE) return ok_if(GetLastError() == ERROR_FILE_NOT_FOUND);
+    size_t matches = 0;
+    do {
+        if (!same_name(data.cFileName, wanted) &&
+            (data.cAlternateFileName[0] == L'\0' || !same_name(data.cAlternateFileName, wanted))) {
+            continue;
+        }
+        ++matches;
+        found.found = true;
+        found.attributes = data.dwFileAttributes;
+        static_assert(sizeof found.long_name == sizeof data.cFileName);
+        __builtin_memcpy(found.long_name, data.cFileName, sizeof data.cFileName);
+    } while (matches < 2 && FindNextFileW(search, &data));
+    FindClose(search);
+    return ok_if(matches < 2);
+}
+
+// A file on a disk, neither a directory nor a reparse point, and the very
+// entry asked for: its final path is the final path of the name's folder
+// with the entry's long name after it. Wine shows a Unix symbolic link as a
+// plain file and opens what it points to, whose final path is the target's,
+// even where the target has the same name in another folder.
+status windows_platform::check_opened(void* handle, const wchar_t* name,
+                                      const wchar_t* expected_name) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & not_a_plain_file) != 0) {
+        return status::failed;
+    }
+    DWORD size = GetFinalPathNameByHandleW(handle, path_, path_capacity, FILE_NAME_NORMALIZED);
+    if (size == 0 || size >= path_capacity) return status::failed;
+    size_t file_directory = directory_part(path_);
+    if (!same_name(path_ + file_directory, expected_name)) return status::failed;
+    BRIMZEL_TRY(final_path_of_folder(name, folder_path_));
+    // The folder's final path ends in a separator only at a drive's root.
+    size_t folder_size = wide_size(folder_path_);
+    if (folder_size > 0 && folder_path_[folder_size - 1] == L'\\') --folder_size;
+    return ok_if(file_directory > 0 &&
+                 CompareStringOrdinal(path_, static_cast<int>(file_directory - 1), folder_path_,
+                                      static_cast<int>(folder_size), TRUE) == CSTR_EQUAL);
+}
+
+// The folder part of `name` with "." after it, so that a bare name is the
+// current folder and "C:" is the current folder of that drive, not the
+// drive itself.
+status windows_platform::final_path_of_folder(const wchar_t* name, wchar_t* out) {
+    size_t directory = directory_part(name);
+    if (directory + 2 > path_capacity) return status::failed;
+    for (size_t i = 0; i < directory; ++i) out[i] = name[i];
+    out[directory] = L'.';
+    out[directory + 1] = L'\0';
+    HANDLE folder = CreateFileW(out, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return status::failed;
+    DWORD size = GetFinalPathNameByHandleW(folder, out, path_capacity, FILE_NAME_NORMALIZED);
+    CloseHandle(folder);
+    return ok_if(size != 0 && size < path_capacity);
+}
+
 status windows_platform::measure_full_path(text_view name, size_t& length) {
-    BRIMZEL_TRY(to_asciz(name, name_buffer));
-    DWORD size =
-        GetFullPathNameA(name_buffer, sizeof second_name_buffer, second_name_buffer, nullptr);
-    if (size == 0) return status::failed;
-    length = size < sizeof second_name_buffer ? size : size - 1;
+    BRIMZEL_TRY(widen(name, name_));
+    DWORD size = GetFullPathNameW(name_, path_capacity, path_, nullptr);
+    if (size == 0 || size >= path_capacity) return status::failed;
+    int bytes = WideCharToMultiByte(GetACP(), 0, path_, static_cast<int>(size), nullptr, 0,
+                                    nullptr, nullptr);
+    if (bytes <= 0) return status::failed;
+    length = static_cast<size_t>(bytes);
     return status::ok;
 }
 
 // Only a file on a disk: a device such as NUL or CON opens like one but is
 // refused, as is a pipe.
 status windows_platform::open_for_reading(text_view name, file_handle& file) {
-    BRIMZEL_TRY(to_asciz(name, name_buffer));
-    HANDLE opened = CreateFileA(name_buffer, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    BRIMZEL_TRY(widen(name, name_));
+    entry found;
+    BRIMZEL_TRY(find_entry(name_, found));
+    if (!found.found || (found.attributes & not_a_plain_file) != 0) return status::failed;
+    HANDLE opened = CreateFileW(name_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return status::failed;
-    if (GetFileType(opened) != FILE_TYPE_DISK) {
+    if (check_opened(opened, name_, found.long_name) != status::ok) {
         CloseHandle(opened);
         return status::failed;
     }
@@ -111,43 +296,63 @@ status windows_platform::open_for_reading(text_view name, file_handle& file) {
     return status::ok;
 }
 
-// A named mutex: Windows lets go of it when the process ends, however it
-// ends, and a wait on one whose holder died goes through.
-status windows_platform::claim_temporary_file() {
-    char name[48];
-    BRIMZEL_TRY(name_claim_of_current_directory(name));
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
-    if (mutex == nullptr) return status::failed;
-    DWORD waited = WaitForSingleObject(mutex, INFINITE);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-        CloseHandle(mutex);
-        return status::failed;
-    }
-    claim_ = mutex;
-    return status::ok;
+// One mutex for the current directory, which holds "temp.tf_", and one for
+// the named file's directory when that is another, taken in the order of
+// their names (their identities), so that two runs never wait for each
+// other.
+status windows_platform::claim_temporary_file(text_view name) {
+    wchar_t current[48];
+    wchar_t named[48];
+    BRIMZEL_TRY(name_claim_of_directory(L".", current));
+    bool has_named = widen(name, second_name_) == status::ok &&
+                     name_claim_of_folder_of(second_name_, named) == status::ok;
+    int order = has_named ? compare_wide(current, named) : 0;
+    const wchar_t* first = order > 0 ? named : current;
+    BRIMZEL_TRY(take_mutex(first, claim_));
+    if (order == 0) return status::ok;
+    return take_mutex(order > 0 ? current : named, second_claim_);
+}
+
+// The claim name of the folder that holds `name` ("DIR\." or "C:.").
+status windows_platform::name_claim_of_folder_of(const wchar_t* name, wchar_t (&claim)[48]) {
+    size_t directory = directory_part(name);
+    if (directory + 2 > path_capacity) return status::failed;
+    for (size_t i = 0; i < directory; ++i) folder_path_[i] = name[i];
+    folder_path_[directory] = L'.';
+    folder_path_[directory + 1] = L'\0';
+    return name_claim_of_directory(folder_path_, claim);
 }
 
 void windows_platform::release_temporary_file() {
-    if (claim_ == nullptr) return;
-    ReleaseMutex(claim_);
-    CloseHandle(claim_);
-    claim_ = nullptr;
+    drop_mutex(second_claim_);
+    drop_mutex(claim_);
 }
 
-// Emptied only once it is known to be a writable disk file other than
-// `other`. The read-only attribute is checked here, since not every
-// Windows (Wine run as root) refuses the write.
+// Only the read-only attribute changes; the others stay as they were.
+status windows_platform::set_read_only(text_view name, bool read_only) {
+    BRIMZEL_TRY(widen(name, name_));
+    DWORD attributes = GetFileAttributesW(name_);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return status::failed;
+    DWORD wanted = read_only ? attributes | FILE_ATTRIBUTE_READONLY
+                             : attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+    return ok_if(wanted == attributes || SetFileAttributesW(name_, wanted) != 0);
+}
+
+// Emptied only once it is known to be a disk file other than `other`. An
+// old one that DOS would not find as a normal file (read-only, hidden or
+// system) is refused as it is: not every Windows (Wine run as root) refuses
+// the write to a read-only one, and the others would hand the copy their
+// attributes.
 status windows_platform::open_for_writing(text_view name, file_handle other, file_handle& file) {
-    BRIMZEL_TRY(to_asciz(name, name_buffer));
-    DWORD attributes = GetFileAttributesA(name_buffer);
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-        return status::failed;
-    }
-    HANDLE opened = CreateFileA(name_buffer, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    BRIMZEL_TRY(widen(name, name_));
+    entry found;
+    BRIMZEL_TRY(find_entry(name_, found));
+    if (found.found && (found.attributes & not_a_normal_file) != 0) return status::failed;
+    const wchar_t* expected_name = found.found ? found.long_name : name_ + directory_part(name_);
+    HANDLE opened = CreateFileW(name_, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return status::failed;
-    bool usable = GetFileType(opened) == FILE_TYPE_DISK &&
+    bool usable = check_opened(opened, name_, expected_name) == status::ok &&
                   (other.is_none() || !same_file(opened, handle_of(other))) &&
                   SetFilePointer(opened, 0, nullptr, FILE_BEGIN) == 0 && SetEndOfFile(opened) != 0;
     if (!usable) {
@@ -185,39 +390,49 @@ status windows_platform::commit(file_handle file) {
 // Windows keeps directory entries in its file system's journal: the file's
 // own flush is all there is to ask.
 status windows_platform::commit_file(text_view name) {
-    BRIMZEL_TRY(to_asciz(name, name_buffer));
-    return flush_file(name_buffer);
+    BRIMZEL_TRY(widen(name, name_));
+    return flush_file(name_);
 }
 
 status windows_platform::close(file_handle file) {
     return ok_if(CloseHandle(handle_of(file)) != 0);
 }
 
-// Found by a search that skips hidden and system files, as DOS finds
-// normal files only; a read-only one is refused.
+// Found as DOS finds normal files only: a hidden, system or read-only one
+// is refused. The delete goes through a handle that shares nothing, so a
+// file that another program holds open is refused as well, rather than
+// deleted when that program lets go of it, after the copy has failed for
+// want of the name.
 status windows_platform::delete_file(text_view name, deleted_file& deleted) {
-    BRIMZEL_TRY(to_asciz(name, name_buffer));
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(name_buffer, &found);
-    if (search == INVALID_HANDLE_VALUE) return status::failed;
-    FindClose(search);
-    const DWORD not_normal = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                             FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
-    if ((found.dwFileAttributes & not_normal) != 0) return status::failed;
-    static_assert(sizeof found.cFileName <= deleted_file::spelling_capacity);
-    text_view spelling = view_of_asciz(found.cFileName);
-    deleted = {};
-    copy_bytes(deleted.spelling, spelling);
-    deleted.spelling_size = spelling.size;
-    deleted.recorded = true;
-    return ok_if(DeleteFileA(name_buffer) != 0);
+    BRIMZEL_TRY(widen(name, name_));
+    entry found;
+    BRIMZEL_TRY(find_entry(name_, found));
+    if (!found.found || (found.attributes & not_a_normal_file) != 0) return status::failed;
+    HANDLE opened = CreateFileW(name_, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return status::failed;
+    bool deletable = check_opened(opened, name_, found.long_name) == status::ok;
+    if (deletable) {
+        deleted = {};
+        size_t spelling_size = wide_size(found.long_name) * sizeof(wchar_t);
+        static_assert(sizeof found.long_name <= deleted_file::spelling_capacity);
+        __builtin_memcpy(deleted.spelling, found.long_name, spelling_size);
+        deleted.spelling_size = spelling_size;
+        deleted.attributes = found.attributes;
+        deleted.recorded = true;
+        FILE_DISPOSITION_INFO disposition = {TRUE};
+        deletable = SetFileInformationByHandle(opened, FileDispositionInfo, &disposition,
+                                               sizeof disposition) != 0;
+    }
+    bool closed = CloseHandle(opened) != 0;
+    return ok_if(deletable && closed);
 }
 
 status windows_platform::measure_file(text_view name, uint64_t& size) {
-    BRIMZEL_TRY(to_asciz(name, name_buffer));
+    BRIMZEL_TRY(widen(name, name_));
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(name_buffer, GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (!GetFileAttributesExW(name_, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & not_a_plain_file) != 0) {
         return status::failed;
     }
     size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
@@ -228,18 +443,25 @@ status windows_platform::find_command_interpreter() { return status::ok; }
 
 // No interpreter sees the names: cmd.exe would expand %VAR% inside one, and
 // % is a valid character in a DOS name. The copy of a deleted file comes
-// back under the name's folder part and the spelling its entry had.
+// back under the name's folder part and the spelling its entry had, with
+// that file's attributes rather than the temporary file's.
 status windows_platform::run_copy_command(const copy_command& command,
                                           const deleted_file& deleted) {
-    BRIMZEL_TRY(to_asciz(command.source, name_buffer));
-    BRIMZEL_TRY(to_asciz(command.destination, second_name_buffer));
+    BRIMZEL_TRY(widen(command.source, name_));
+    BRIMZEL_TRY(widen(command.destination, second_name_));
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
     if (deleted.recorded) {
-        size_t directory = directory_part(second_name_buffer);
-        BRIMZEL_TRY(to_asciz({deleted.spelling, deleted.spelling_size},
-                             second_name_buffer + directory,
-                             sizeof second_name_buffer - directory));
+        size_t directory = directory_part(second_name_);
+        size_t spelling_units = deleted.spelling_size / sizeof(wchar_t);
+        if (directory + spelling_units >= path_capacity) return status::failed;
+        __builtin_memcpy(second_name_ + directory, deleted.spelling, deleted.spelling_size);
+        second_name_[directory + spelling_units] = L'\0';
+        if ((deleted.attributes & copied_attributes) != 0) {
+            attributes = deleted.attributes & copied_attributes;
+        }
     }
-    return ok_if(CopyFileA(name_buffer, second_name_buffer, TRUE) != 0);
+    if (!CopyFileW(name_, second_name_, TRUE)) return status::failed;
+    return ok_if(SetFileAttributesW(second_name_, attributes) != 0);
 }
 
 void windows_platform::write_console(text_view bytes) {
@@ -250,8 +472,13 @@ void windows_platform::write_console(text_view bytes) {
     }
 }
 
-// Ctrl-C and Ctrl-Break are ignored, not handled, for the replacing stage.
-void windows_platform::hold_interrupts() { (void)SetConsoleCtrlHandler(nullptr, TRUE); }
-void windows_platform::release_interrupts() { (void)SetConsoleCtrlHandler(nullptr, FALSE); }
+// A handler that takes Ctrl-C and Ctrl-Break and does nothing with them,
+// for the replacing stage: ignoring the key (a null handler) covers Ctrl-C
+// only, and Ctrl-Break would still end the run between the delete and the
+// copy. A closing console or a logoff still ends it, as the system insists.
+void windows_platform::hold_interrupts() { (void)SetConsoleCtrlHandler(swallow_interrupt, TRUE); }
+void windows_platform::release_interrupts() {
+    (void)SetConsoleCtrlHandler(swallow_interrupt, FALSE);
+}
 
 }  // namespace brimzel::windows

@@ -1,11 +1,15 @@
 // The platform's services through Win32. Names are the file system's own
-// business here: it compares them without case, as DOS does.
+// business here: it compares them without case, as DOS does. Every name
+// reaches it in UTF-16, converted back from the ANSI code page that the
+// command line was converted to without any stand-in character.
 #pragma once
 
+#include "../../backend_limits.h"
 #include "../platform.h"
 
 namespace brimzel::windows {
 
+// UTF-16 units in the longest path Win32 takes, its terminator included.
 inline constexpr size_t path_capacity = 32768;
 
 class windows_platform final : public platform {
@@ -13,8 +17,9 @@ public:
     status read_command_tail(text_view& tail) override;
     status measure_full_path(text_view name, size_t& length) override;
     status open_for_reading(text_view name, file_handle& file) override;
-    status claim_temporary_file() override;
+    status claim_temporary_file(text_view name) override;
     void release_temporary_file() override;
+    status set_read_only(text_view name, bool read_only) override;
     status open_for_writing(text_view name, file_handle other, file_handle& file) override;
     status read(file_handle file, byte_span into, size_t& count) override;
     status write(file_handle file, text_view bytes) override;
@@ -30,8 +35,31 @@ public:
     void release_interrupts() override;
 
 private:
-    // The mutex that holds the current directory's temporary file, or none.
+    // What a directory holds under one name, found as DOS finds it.
+    struct entry {
+        bool found = false;
+        uint32_t attributes = 0;
+        wchar_t long_name[260] = {};
+    };
+
+    [[nodiscard]] status widen(text_view name, wchar_t* out);
+    [[nodiscard]] status find_entry(const wchar_t* name, entry& found);
+    [[nodiscard]] status check_opened(void* handle, const wchar_t* name,
+                                      const wchar_t* expected_name);
+    [[nodiscard]] status final_path_of_folder(const wchar_t* name, wchar_t* out);
+    [[nodiscard]] status name_claim_of_folder_of(const wchar_t* name, wchar_t (&claim)[48]);
+
+    // The mutexes that hold the current directory's temporary file and the
+    // named file's directory, or none.
     void* claim_ = nullptr;
+    void* second_claim_ = nullptr;
+    // The names of the operation in progress, and the paths it asks about.
+    wchar_t name_[path_capacity] = {};
+    wchar_t second_name_[path_capacity] = {};
+    wchar_t path_[path_capacity] = {};
+    wchar_t folder_path_[path_capacity] = {};
+    wchar_t wide_tail_[path_capacity] = {};
+    uint8_t tail_[limits::command_tail_capacity] = {};
 };
 
 }  // namespace brimzel::windows

@@ -20,4 +20,8 @@ inline constexpr size_t command_tail_capacity = 127;
     return byte == '\\' || byte == '/';
 }
 
+// Every byte is a character of its own: the DOS build asks DOS for no table
+// of the lead bytes of two-byte characters.
+[[nodiscard]] constexpr bool is_lead_byte(unsigned char) { return false; }
+
 }  // namespace brimzel::limits

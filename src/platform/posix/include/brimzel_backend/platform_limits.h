@@ -17,4 +17,7 @@ inline constexpr size_t command_tail_capacity = 32767;
 // Names are split into components at these bytes.
 [[nodiscard]] constexpr bool is_path_separator(unsigned char byte) { return byte == '/'; }
 
+// Every byte is a character of its own: names and fields are bytes as given.
+[[nodiscard]] constexpr bool is_lead_byte(unsigned char) { return false; }
+
 }  // namespace brimzel::limits

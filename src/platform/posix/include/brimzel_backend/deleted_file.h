@@ -1,0 +1,29 @@
+// What the POSIX build records of a file it deletes, for the copy back. The
+// backend keeps one spelling for each name for the whole run, so the copy
+// is made under the entry's own spelling without recording it here.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace brimzel {
+
+struct deleted_file {
+    // Every extended attribute of a file, its access control list among
+    // them, as the kernel lists them: a file whose attributes need more is
+    // not deleted.
+    static constexpr size_t attributes_capacity = 64 * 1024;
+
+    bool recorded = false;  // filled by a delete
+    // The permission bits (with set-user-ID, set-group-ID and sticky), the
+    // owner and the group.
+    uint32_t permissions = 0;
+    uint32_t owner = 0;
+    uint32_t group = 0;
+    // Each attribute as its name, a terminator, its value's size in four
+    // bytes (the machine's order) and its value.
+    uint8_t attributes[attributes_capacity] = {};
+    size_t attributes_size = 0;
+};
+
+}  // namespace brimzel

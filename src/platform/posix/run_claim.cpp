@@ -1,0 +1,141 @@
+#include "run_claim.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brimzel::posix {
+namespace {
+
+constexpr const char* temporary_name = "temp.tf_";
+
+struct directory_lock {
+    int file = -1;
+    struct stat info = {};
+    bool current = false;
+};
+
+[[nodiscard]] bool comes_before(const struct stat& a, const struct stat& b) {
+    if (a.st_dev != b.st_dev) return a.st_dev < b.st_dev;
+    return a.st_ino < b.st_ino;
+}
+
+[[nodiscard]] bool is_same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A directory that cannot be read (mode 0300, 0333) gives no descriptor,
+// and so no lock: -1.
+[[nodiscard]] directory_lock open_directory(const char* path, bool current) {
+    directory_lock directory;
+    directory.current = current;
+    directory.file = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory.file >= 0 && fstat(directory.file, &directory.info) != 0) {
+        ::close(directory.file);
+        directory.file = -1;
+    }
+    return directory;
+}
+
+// An open file description's record lock (not a process's, which any close
+// of another descriptor of the file would drop) on "temp.tf_", held only
+// once it is still the linked "temp.tf_": the run before may have deleted
+// it while this one waited. -1 where none can be had.
+[[nodiscard]] int lock_temporary_file(bool& created) {
+    constexpr int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    while (true) {
+        int file = open(temporary_name, flags | O_CREAT | O_EXCL, 0666);
+        created = file >= 0;
+        if (file < 0 && errno == EEXIST) file = open(temporary_name, flags);
+        if (file < 0) return -1;
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        int locked;
+        do {
+            locked = fcntl(file, F_OFD_SETLKW, &whole);
+        } while (locked != 0 && errno == EINTR);
+        struct stat held;
+        struct stat linked;
+        if (locked != 0 || fstat(file, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(file);
+            return -1;
+        }
+        if (lstat(temporary_name, &linked) == 0 && is_same_file(held, linked)) return file;
+        ::close(file);
+    }
+}
+
+// The lock of one directory, or -1 where it has none to give. Linux's NFS
+// client refuses flock on a descriptor not open for writing with EBADF.
+[[nodiscard]] int lock_directory(directory_lock& directory, bool& created_temporary) {
+    int locked;
+    do {
+        locked = flock(directory.file, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked == 0) return directory.file;
+    bool needs_writing = errno == EBADF;
+    ::close(directory.file);
+    directory.file = -1;
+    if (!needs_writing || !directory.current) return -1;
+    return lock_temporary_file(created_temporary);
+}
+
+}  // namespace
+
+void directory_of(const char* path, char* directory, size_t capacity) {
+    const char* slash = strrchr(path, '/');
+    size_t size = slash == nullptr ? 0 : (slash == path ? 1 : static_cast<size_t>(slash - path));
+    if (size == 0 || size >= capacity) {
+        strcpy(directory, slash == nullptr || size >= capacity ? "." : "/");
+        return;
+    }
+    memcpy(directory, path, size);
+    directory[size] = '\0';
+}
+
+status take_run_claim(const char* named_path, run_claim& claim) {
+    directory_lock directories[2] = {open_directory(".", true), {}};
+    if (named_path != nullptr) {
+        char directory[4096];
+        directory_of(named_path, directory, sizeof directory);
+        directories[1] = open_directory(directory, false);
+    }
+    directory_lock& first = directories[0];
+    directory_lock& second = directories[1];
+    if (first.file >= 0 && second.file >= 0 && is_same_file(first.info, second.info)) {
+        ::close(second.file);
+        second.file = -1;
+    }
+    bool swap = first.file >= 0 && second.file >= 0 && comes_before(second.info, first.info);
+    directory_lock* in_order[2] = {swap ? &second : &first, swap ? &first : &second};
+    for (size_t i = 0; i < 2; ++i) {
+        if (in_order[i]->file < 0) continue;
+        claim.locks[i] = lock_directory(*in_order[i], claim.created_temporary);
+    }
+    return status::ok;
+}
+
+void drop_run_claim(run_claim& claim) {
+    if (claim.created_temporary) {
+        struct stat linked;
+        if (lstat(temporary_name, &linked) == 0 && linked.st_size == 0) {
+            for (int lock : claim.locks) {
+                struct stat held;
+                if (lock >= 0 && fstat(lock, &held) == 0 && is_same_file(held, linked)) {
+                    unlink(temporary_name);
+                }
+            }
+        }
+    }
+    for (int& lock : claim.locks) {
+        if (lock >= 0) ::close(lock);
+        lock = -1;
+    }
+    claim.created_temporary = false;
+}
+
+}  // namespace brimzel::posix

@@ -1,0 +1,35 @@
+// The locks that make runs on one file take turns, from whatever current
+// directories they start.
+#pragma once
+
+#include <stddef.h>
+
+#include "../../status.h"
+
+namespace brimzel::posix {
+
+// What one run holds: a lock for each of the directories it works in, or -1.
+struct run_claim {
+    int locks[2] = {-1, -1};
+    // The lock on the current directory is a record lock on a "temp.tf_"
+    // that the claim itself created.
+    bool created_temporary = false;
+};
+
+// Locks the current directory, which holds "temp.tf_", and the directory of
+// `named_path` (none: nullptr), each once, in the order of their device and
+// inode numbers, so that two runs never wait for each other. A directory
+// that cannot be read or locked is passed over, and the run goes on without
+// its lock; where only a lock on a file open for writing can be had (as on
+// Linux's NFS client), the current directory's is a record lock on
+// "temp.tf_". Fails only when a wait fails.
+[[nodiscard]] status take_run_claim(const char* named_path, run_claim& claim);
+
+// Lets the locks go. A "temp.tf_" the claim created that no run has
+// written to is deleted with it.
+void drop_run_claim(run_claim& claim);
+
+// The part of `path` before its last separator, or "." for none.
+void directory_of(const char* path, char* directory, size_t capacity);
+
+}  // namespace brimzel::posix

@@ -1,0 +1,291 @@
+#!/usr/bin/env bash
+# The Windows cases that the shared table cannot hold, under Wine:
+#   system_cases.sh BRIMZEL.EXE LAUNCHER.EXE GROUP
+# names and fields: characters that the ANSI code page (1252 here) lacks;
+# quotes: command lines as a Windows user types them, through launcher.exe
+# --raw; held: a file another program holds open; japanese: code page 932,
+# from a ja_JP.UTF-8 locale made for the run; interrupts: Ctrl-C. Each case runs in a fresh
+# folder; arguments go to Wine as Linux arguments, which Wine hands on as
+# UTF-16.
+set -u
+binary=$(realpath "$1") launcher=$(realpath "$2") group=$3
+export WINEDEBUG=-all
+unset DISPLAY
+
+work=$(mktemp -d /tmp/bzw.XXXXXX) || exit 2
+trap 'rm -rf "$work"' EXIT
+failures=0 case=""
+fail() { echo "FAIL $group/$case: $*"; failures=$((failures + 1)); }
+
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+show() { od -An -c "$1" | tr -s ' \n' ' ' | head -c 120; }
+
+new_case() {  # new_case NAME
+  case=$1
+  rm -rf "$work/run" "$work/meta"
+  mkdir "$work/run" "$work/meta"
+}
+put() { printf '%b' "$2" >"$work/run/$1"; }  # put NAME CONTENT
+
+wine=(wine)
+run() {  # run ARGUMENT...: brimzel.exe with these arguments
+  (cd "$work/run" && "${wine[@]}" "$binary" "$@") >"$work/console" 2>"$work/stderr"
+  status=$?
+}
+
+# run_launcher [OPTION...] TAIL: through launcher.exe, which puts the tail
+# (bytes in the ANSI code page) on the command line.
+run_launcher() {
+  local tail=${*: -1}
+  printf '%b' "$tail" >"$work/meta/case.tail"
+  (cd "$work/run" && "${wine[@]}" "$launcher" "${@:1:$#-1}" "$(windows_path "$binary")" \
+    "$(windows_path "$work/meta/case")") >"$work/console" 2>"$work/stderr"
+  status=$(tr -d '\r\n' <"$work/meta/case.status" 2>/dev/null)
+  [ -n "$status" ] || { fail "launcher.exe ran nothing: $(cat "$work/stderr")"; status=none; }
+}
+
+expect_run() {  # expect_run STATUS: and the console that goes with it
+  local console=""
+  [ "$1" = 0 ] || console='Brimzel error...\r\n'
+  [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+  printf '%b' "$console" | cmp -s - "$work/console" || fail "console holds $(show "$work/console")"
+}
+expect_file() {  # expect_file NAME CONTENT
+  if [ ! -f "$work/run/$1" ]; then
+    fail "$1 is gone"
+  elif ! printf '%b' "$2" | cmp -s - "$work/run/$1"; then
+    fail "$1 holds $(show "$work/run/$1"), expected $2"
+  fi
+}
+expect_files() {  # expect_files NAME...: every file left, no other
+  local actual expected
+  actual=$(cd "$work/run" && ls -A | sort)
+  expected=$(printf '%s\n' "$@" | sort)
+  [ "$actual" = "$expected" ] || fail "files left: [$(echo $actual)], expected [$(echo $expected)]"
+}
+
+# A name is the file of that name or none: never the one that the code
+# page's nearest letters spell.
+names() {
+  new_case fullwidth_letters
+  put ｄａｔａ.txt 'OLD1\r\n'
+  put data.txt 'OLD1\r\n'
+  run ｄａｔａ.txt old1 new2
+  expect_run 1
+  expect_file ｄａｔａ.txt 'OLD1\r\n'
+  expect_file data.txt 'OLD1\r\n'
+  expect_files data.txt ｄａｔａ.txt
+
+  new_case letter_with_a_macron
+  put fīle.txt 'OLD1\r\n'
+  put file.txt 'OLD1\r\n'
+  run fīle.txt old1 new2
+  expect_run 1
+  expect_file fīle.txt 'OLD1\r\n'
+  expect_file file.txt 'OLD1\r\n'
+  expect_files file.txt fīle.txt
+
+  new_case cyrillic_name
+  put файл.txt 'OLD1\r\n'
+  run файл.txt old1 new2
+  expect_run 1
+  expect_file файл.txt 'OLD1\r\n'
+  expect_files файл.txt
+
+  # The short name (Wine makes one like ____~QPQ.TXT) patches the file of
+  # the long name and puts it back under that name.
+  new_case short_name_of_a_cyrillic_name
+  put файл.txt 'OLD1\r\n'
+  local short
+  short=$(cd "$work/run" && wine cmd /c dir /x 2>/dev/null | tr -d '\r' | awk '/ [^ ]*~[^ ]* / { print $(NF - 1) }')
+  if [ -z "$short" ]; then
+    fail "Wine's dir /x gave no short name"
+  else
+    run "$short" old1 new2
+    expect_run 0
+    expect_file файл.txt 'NEW2\r\n'
+    expect_files файл.txt
+  fi
+
+  new_case letter_of_the_code_page
+  put é.txt 'OLD1\r\n'
+  put e.txt 'OLD1\r\n'
+  run é.txt old1 new2
+  expect_run 0
+  expect_file é.txt 'NEW2\r\n'
+  expect_file e.txt 'OLD1\r\n'
+  expect_files e.txt é.txt
+}
+
+# A field the code page cannot hold fails before any file is opened.
+fields() {
+  local field
+  for field in "ā x" "old1 ф" "old1 😀"; do
+    new_case "field_$field"
+    put data.txt 'OLD1\r\n'
+    # shellcheck disable=SC2086
+    run data.txt $field
+    expect_run 1
+    expect_file data.txt 'OLD1\r\n'
+    expect_files data.txt
+  done
+}
+
+# Quotes group blanks and are removed; blanks between arguments are one.
+quotes() {
+  new_case quoted_replacement_keeps_its_blanks
+  put data.txt 'AXXXB\r\n'
+  run_launcher --raw 'data.txt xxx "y  "'
+  expect_run 0
+  expect_file data.txt 'AY  B\r\n'
+  expect_files data.txt
+
+  new_case blanks_between_arguments_are_one
+  put data.txt 'X Y\r\n'
+  run_launcher --raw 'data.txt   x   z'
+  expect_run 0
+  expect_file data.txt 'Z Y\r\n'
+
+  new_case quoted_name
+  put data.txt 'OLD1\r\n'
+  run_launcher --raw '"data.txt" old1 "new2"'
+  expect_run 0
+  expect_file data.txt 'NEW2\r\n'
+
+  new_case escaped_quote_is_text
+  put data.txt 'AXB\r\n'
+  run_launcher --raw 'data.txt x \\"'
+  expect_run 0
+  expect_file data.txt 'A"B\r\n'
+}
+
+# Held open by another program that shares deletes: refused before the
+# delete, and still there once that program lets go of it.
+held() {
+  new_case held_with_delete_sharing
+  put data.txt 'OLD1\r\n'
+  run_launcher --hold data.txt 'data.txt old1 new2'
+  expect_run 1
+  expect_file data.txt 'OLD1\r\n'
+  expect_file temp.tf_ 'NEW2\r\n'
+  expect_files data.txt temp.tf_
+
+  new_case let_go_before_the_run
+  put data.txt 'OLD1\r\n'
+  run_launcher 'data.txt old1 new2'
+  expect_run 0
+  expect_file data.txt 'NEW2\r\n'
+  expect_files data.txt
+}
+
+repeat() { local out="" i; for ((i = 0; i < $1; i++)); do out+=$2; done; printf '%s' "$out"; }
+
+# Code page 932: a lead byte's second byte is any of 0x40 to 0xFC, so it may
+# be a letter, a backslash or a bracket.
+japanese() {
+  local locales
+  locales=$(dirname "$binary")/wine/locale
+  if [ ! -d "$locales/ja_JP.UTF-8" ]; then
+    mkdir -p "$locales" && localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" ||
+      { case=locale; fail "localedef made no ja_JP.UTF-8 locale"; return; }
+  fi
+  # A prefix and a server of its own, so that the other groups' prefix
+  # keeps its code page.
+  export WINEPREFIX=$(dirname "$binary")/wine/prefix-ja
+  wine=(env "LOCPATH=$locales" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine)
+  mkdir -p "$HOME" "$TMPDIR"
+  "${wine[@]}" cmd /c exit >/dev/null 2>&1
+  trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+
+  new_case code_page_is_932  # ア is 83 41, ヂ 83 61 and ヅ 83 64 in it
+  put data.txt 'OLD1\r\n'
+  run data.txt old1 ア
+  expect_run 0
+  expect_file data.txt '\x83\x41D1\r\n'
+
+  new_case second_byte_is_no_letter
+  put data.txt '\x83\x41\x83\x61\r\n'
+  run data.txt ヂ ヅ
+  expect_run 0
+  expect_file data.txt '\x83\x41\x83\x64\r\n'
+
+  new_case second_byte_is_no_backslash  # ソ is 83 5C
+  put ソ.txt 'OLD1\r\n'
+  run ソ.txt old1 new2
+  expect_run 0
+  expect_file ソ.txt 'NEW2\r\n'
+  expect_files ソ.txt
+
+  new_case second_byte_is_no_bracket  # ー is 81 5B
+  put データ.txt 'OLD1\r\n'
+  run データ.txt old1 new2
+  expect_run 0
+  expect_file データ.txt 'NEW2\r\n'
+
+  new_case fullwidth_letters_of_the_code_page
+  put ｄａｔａ.txt 'OLD1\r\n'
+  put data.txt 'OLD1\r\n'
+  run ｄａｔａ.txt old1 new2
+  expect_run 0
+  expect_file ｄａｔａ.txt 'NEW2\r\n'
+  expect_file data.txt 'OLD1\r\n'
+
+  # 14 bytes, then 表 (95 5C) two bytes each: 32,767 bytes in all is the
+  # longest tail, one more is refused whole.
+  new_case longest_tail
+  put data.txt 'OLD1\r\n'
+  run data.txt old1 "$(repeat 16376 表)x"
+  expect_run 0
+  expect_file data.txt '\x95\x5c\x95\x5c\r\n'
+
+  new_case tail_one_byte_too_long
+  put data.txt 'OLD1\r\n'
+  run data.txt old1 "$(repeat 16376 表)xy"
+  expect_run 1
+  expect_file data.txt 'OLD1\r\n'
+  expect_files data.txt
+
+  new_case tail_of_40010_bytes
+  put data.txt 'OLD1\r\n'
+  run data.txt old1 "$(repeat 19998 表)"
+  expect_run 1
+  expect_file data.txt 'OLD1\r\n'
+  expect_files data.txt
+}
+
+# Ctrl-C in a console of launcher.exe's own: it stops a run in its pass,
+# and is held off while the named file is deleted and copied back, so the
+# file is never left missing or half copied. Wine sends no Ctrl-Break.
+interrupts() {
+  local lines=1500000 size sent
+  new_case pass_is_stopped_by_ctrl_c
+  yes 'OLD1 AND SOME TEXT' | head -n $lines | sed 's/$/\r/' >"$work/run/data.txt"
+  cp "$work/run/data.txt" "$work/old"
+  size=$(stat -c %s "$work/old")
+  run_launcher --interrupt-at temp.tf_ 1 'data.txt old1 new2'
+  sent=$(tr -d '\r\n' <"$work/meta/case.interrupts" 2>/dev/null)
+  echo "$case: $sent Ctrl-C sent"
+  [ "${sent:-0}" -gt 0 ] || fail "no Ctrl-C was sent"
+  cmp -s "$work/old" "$work/run/data.txt" || fail "data.txt changed"
+  [ -f "$work/run/temp.tf_" ] && [ "$(stat -c %s "$work/run/temp.tf_")" -lt "$size" ] ||
+    fail "Ctrl-C did not stop the pass"
+
+  # Only once the named file is deleted, and while its copy grows.
+  new_case replacing_stage_holds_ctrl_c
+  cp "$work/old" "$work/run/data.txt"
+  run_launcher --interrupt-below data.txt "$size" 'data.txt old1 new2'
+  sent=$(tr -d '\r\n' <"$work/meta/case.interrupts" 2>/dev/null)
+  echo "$case: $sent Ctrl-C sent"
+  [ "${sent:-0}" -gt 0 ] || fail "no Ctrl-C was sent"
+  expect_run 0
+  yes 'NEW2 AND SOME TEXT' | head -n $lines | sed 's/$/\r/' | cmp -s - "$work/run/data.txt" ||
+    fail "data.txt is not the patched text: $(stat -c %s "$work/run/data.txt" 2>&1)"
+  expect_files data.txt
+}
+
+case $group in
+  names | fields | quotes | held | japanese | interrupts) "$group" ;;
+  *) echo "no group $group" >&2; exit 2 ;;
+esac
+[ "$failures" = 0 ] && echo "ok $group"
+[ "$failures" = 0 ]
