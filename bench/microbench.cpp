@@ -5,9 +5,9 @@
 #include <chrono>
 #include <string>
 
-#include "line_patching.h"
-#include "match_scan.h"
 #include "memory_platform.h"
+#include "patch_file.h"
+#include "patch_line.h"
 
 namespace brimzel {
 namespace {
@@ -50,8 +50,8 @@ void patch_line_table_no_match_4(benchmark::State& state) {
     run_patch_line(state, std::string(longest, 'A'), "AAXA", "XXXX");
 }
 void patch_line_table_no_match_200(benchmark::State& state) {
-    run_patch_line(state, std::string(longest, 'A'), std::string(100, 'A') + "X" + std::string(99, 'A'),
-                   std::string(200, 'X'));
+    run_patch_line(state, std::string(longest, 'A'),
+                   std::string(100, 'A') + "X" + std::string(99, 'A'), std::string(200, 'X'));
 }
 // AAAA matches at every position of a line of A: BAAA changes a byte at
 // each match and leaves the next window matching.
@@ -99,7 +99,8 @@ void run_whole_pass(benchmark::State& state, const std::string& text) {
         streaming_platform system(text);
         system.files[name].bytes = "";
         run_fields fields{view_of(name), view_of(search), view_of(replacement)};
-        if (patch_file(system, files, fields, storage) != status::ok || system.written != text.size()) {
+        if (patch_file(system, files, fields, storage) != status::ok ||
+            system.written != text.size()) {
             state.SkipWithError("failed");
         }
     }

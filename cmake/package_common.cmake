@@ -1,12 +1,12 @@
 # What every package says about itself. The version is project()'s.
-set(BRIMZEL_MAINTAINER "Brimzel maintainers <maintainers@users.noreply.c-seed-c56633ee.example>"
+set(BRIMZEL_MAINTAINER "Brimzel developers <brimzel@example.org>"
   CACHE STRING "Who the packages name as author and maintainer")
 set(BRIMZEL_COPYING "All rights reserved; no licence granted yet")
 set(brimzel_summary "patch a DOS text file in place without changing its line lengths")
 
 set(CPACK_PACKAGE_NAME brimzel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Brimzel maintainers")
+set(CPACK_PACKAGE_VENDOR "Brimzel developers")
 set(CPACK_PACKAGE_CONTACT "${BRIMZEL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${brimzel_summary}")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)

@@ -8,7 +8,12 @@
 //     meets 0x1A, inside a line or in place of the dropped byte fails, so an
 //     empty input does too;
 //   - a line holds at most max_text_size (32,767) bytes.
-// Nothing else in the program decides what a line is.
+// The grammar is read here and nowhere else. The layout a walk leaves (each
+// line, its CR, then an LF) is relied on in two more places: the scans of
+// several lines at once (line_layout::several_lines, in patch_line.cpp and
+// patch_apart.h) treat a place right after a CR as the start of no match and
+// step over the two bytes, and patch_file.cpp writes CR LF after a line read
+// alone.
 #pragma once
 
 #include "buffered_file.h"

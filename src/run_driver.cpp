@@ -1,7 +1,7 @@
 #include "run_driver.h"
 
 #include "backend_limits.h"
-#include "line_patching.h"
+#include "patch_file.h"
 
 namespace brimzel {
 namespace {

@@ -16,7 +16,7 @@ need_dos_systems() {  # need_dos_systems FILES TOOL...
   shift
   systems=${BRIMZEL_DOS_SYSTEMS:-}
   [ -n "$systems" ] && [ -f "$systems/SHA256SUMS" ] ||
-    skip "set BRIMZEL_DOS_SYSTEMS to a folder of DOS system files to run the real-DOS tests:
+    skip "set BRIMZEL_DOS_SYSTEMS to a folder of the DOS system files, published in github.com/codercowboy/freedosbootdisks, github.com/sergev/pc-xt-svardos and github.com/microsoft/MS-DOS, with a SHA256SUMS file:
 $files  with a SHA256SUMS file listing them"
   PATH=$PATH:/usr/sbin
   for tool; do command -v "$tool" >/dev/null || missing+=" $tool"; done

@@ -9,6 +9,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+// The C library declares it with reserved names (__fd, __operation).
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" int flock(int file, int operation) {
     int flags = fcntl(file, F_GETFL);
     if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "line_patching.h"
+#include "patch_file.h"
 #include "memory_platform.h"
 #include "reference.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "line_patching.h"
+#include "patch_file.h"
 #include "memory_platform.h"
 #include "backend_limits.h"
 #include "reference.h"

@@ -1,4 +1,4 @@
-#include "match_scan.h"
+#include "patch_line.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,6 @@
 
 namespace brimzel {
 namespace {
-
-using testing::view_of;
 
 struct patch_case {
     std::string line;

@@ -1,8 +1,8 @@
-#include "line_patching.h"
+#include "patch_file.h"
 
 #include "file_names.h"
 #include "line_reader.h"
-#include "match_scan.h"
+#include "patch_line.h"
 
 namespace brimzel {
 namespace {

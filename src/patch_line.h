@@ -1,4 +1,4 @@
-// The match scan: every occurrence of the search text in a line overwritten
+// Line patching: every occurrence of the search text in a line overwritten
 // by the patch, as the rule reads (each position in turn, the line's own
 // changes included), in time linear in the line's length.
 #pragma once

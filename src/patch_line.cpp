@@ -1,8 +1,9 @@
-#include "match_scan.h"
+#include "patch_line.h"
 
-#include "apart_patching.h"
 #include "byte_scan.h"
 #include "line_reader.h"
+#include "patch_apart.h"
+#include "write_patch.h"
 
 namespace brimzel {
 namespace {

@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Counts one preset's CTest results from the JUnit file ctest wrote
+(--output-junit) and says why each group of skipped tests was skipped:
+    tests/ctest_counts.py JUNIT PRESET
+It prints one line for each reason tests were skipped for, with the groups
+it skipped (the tests that share a name up to the last dot) and the reason
+the first test of a group gave (the first line it printed that starts with
+"skipped:"), then "counts PASSED FAILED SKIPPED" for run_all.
+A test skipped by its own return code counts as skipped; one that could not
+run because the test it depends on failed counts as failed, as CTest has it.
+"""
+import sys
+import xml.etree.ElementTree as ElementTree
+
+
+def reason_of(case, skipped):
+    for line in (case.findtext("system-out") or "").splitlines():
+        if line.startswith("skipped:"):
+            return line[len("skipped:"):].strip()
+    return skipped.get("message") or "no reason given"
+
+
+def main():
+    path, preset = sys.argv[1], sys.argv[2]
+    passed = failed = 0
+    groups = {}
+    for case in ElementTree.parse(path).getroot().iter("testcase"):
+        status = case.get("status")
+        skipped = case.find("skipped")
+        if status == "run":
+            passed += 1
+        elif status in ("notrun", "disabled") and skipped is not None and \
+                skipped.get("message") != "Fixture dependency failed":
+            group = case.get("name").rpartition(".")[0] or case.get("name")
+            groups.setdefault(group, []).append(reason_of(case, skipped))
+        else:
+            failed += 1
+    # A group's first test is the run the others read, where a tier has
+    # one, and gives the reason for them all; groups skipped for the same
+    # reason share a line.
+    by_reason = {}
+    for group, reasons in groups.items():
+        by_reason.setdefault(reasons[0].rstrip(":"), []).append((group, len(reasons)))
+    for reason, named in by_reason.items():
+        count = sum(size for _, size in named)
+        names = ", ".join(f"{group}.*" for group, _ in named)
+        print(f"== {preset}: {count} skipped ({names}): {reason}")
+    print(f"counts {passed} {failed} {sum(len(r) for r in groups.values())}")
+
+
+if __name__ == "__main__":
+    main()
