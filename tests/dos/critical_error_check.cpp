@@ -41,7 +41,8 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
     brimzel::dos::brimzel_copy_far(brimzel::dos::program_segment(), 0, psp, sizeof psp);
     uint32_t length = 0;
     for (uint32_t i = 0; i < psp[0x80] && length < 120; ++i) {
-        if (psp[0x81 + i] != ' ' && psp[0x81 + i] != 0x0D) name[length++] = static_cast<char>(psp[0x81 + i]);
+        if (psp[0x81 + i] != ' ' && psp[0x81 + i] != 0x0D)
+            name[length++] = static_cast<char>(psp[0x81 + i]);
     }
 
     // DOSBox takes the answer "fail", as DOS 3 and later do.

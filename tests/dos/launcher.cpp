@@ -37,7 +37,8 @@ char report[32];
 size_t take_word(const uint8_t* text, size_t size, size_t position, char* word) {
     while (position < size && text[position] == ' ') ++position;
     size_t length = 0;
-    while (position < size && text[position] != ' ' && length < 120) word[length++] = static_cast<char>(text[position++]);
+    while (position < size && text[position] != ' ' && length < 120)
+        word[length++] = static_cast<char>(text[position++]);
     word[length] = '\0';
     return position;
 }
@@ -115,7 +116,8 @@ void read_tail() {
 // Whether the entry at `entry` is for the variable `setting` names.
 bool same_name(const uint8_t* entry, const char* setting) {
     size_t i = 0;
-    while (setting[i] != '=' && setting[i] != '\0' && entry[i] == static_cast<uint8_t>(setting[i])) ++i;
+    while (setting[i] != '=' && setting[i] != '\0' && entry[i] == static_cast<uint8_t>(setting[i]))
+        ++i;
     return setting[i] == '=' && entry[i] == '=';
 }
 
@@ -133,9 +135,11 @@ uint16_t environment_with_settings(uint16_t segment, uint16_t own_segment) {
         while (in < sizeof source - 1 && source[in] != 0) ++in;
         ++in;
         bool replaced = false;
-        for (size_t k = 0; k < setting_count; ++k) replaced = replaced || same_name(source + start, settings[k]);
+        for (size_t k = 0; k < setting_count; ++k)
+            replaced = replaced || same_name(source + start, settings[k]);
         if (replaced) continue;
-        for (size_t i = start; i < in && out < sizeof environment - 2; ++i) environment[out++] = source[i];
+        for (size_t i = start; i < in && out < sizeof environment - 2; ++i)
+            environment[out++] = source[i];
     }
     for (size_t k = 0; k < setting_count; ++k) {
         const char* setting = settings[k];
@@ -159,7 +163,8 @@ bool take_leave(const char* word) {
     size_t i = 0;
     while (option[i] != '\0' && word[i] == option[i]) ++i;
     if (option[i] != '\0') return false;
-    for (; word[i] >= '0' && word[i] <= '9'; ++i) leave_paragraphs = leave_paragraphs * 10 + static_cast<uint32_t>(word[i] - '0');
+    for (; word[i] >= '0' && word[i] <= '9'; ++i)
+        leave_paragraphs = leave_paragraphs * 10 + static_cast<uint32_t>(word[i] - '0');
     if (word[i] != 'P') leave_paragraphs *= 64;
     return true;
 }
@@ -179,7 +184,6 @@ void hold_all_memory_but(uint32_t kept) {
     (void)call_dos(hold);
 }
 
-
 // INT 21h 35h for INT 23h, which answers in ES:BX.
 void read_interrupt_key_vector(uint16_t& offset, uint16_t& segment) {
     uint32_t bx;
@@ -196,14 +200,15 @@ void read_interrupt_key_vector(uint16_t& offset, uint16_t& segment) {
 void set_interrupt_key_vector(uint16_t offset, uint16_t segment) {
     asm volatile("pushw %%ds\n\tmovw %%bx, %%ds\n\tint $0x21\n\tpopw %%ds"
                  :
-                 : "a"(0x2523u), "d"(static_cast<uint32_t>(offset)), "b"(static_cast<uint32_t>(segment))
+                 : "a"(0x2523u), "d"(static_cast<uint32_t>(offset)),
+                   "b"(static_cast<uint32_t>(segment))
                  : "memory", "cc");
 }
 
 void ignore_interrupt_key() {
-    set_interrupt_key_vector(
-        static_cast<uint16_t>(offset_of(reinterpret_cast<const void*>(&brimzel::dos::brimzel_interrupt_key_handler))),
-        brimzel::dos::program_segment());
+    set_interrupt_key_vector(static_cast<uint16_t>(offset_of(reinterpret_cast<const void*>(
+                                 &brimzel::dos::brimzel_interrupt_key_handler))),
+                             brimzel::dos::program_segment());
 }
 
 }  // namespace
@@ -229,7 +234,8 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
     }
     uint16_t child_environment = 0;
     if (setting_count > 0) {
-        child_environment = environment_with_settings(static_cast<uint16_t>(psp[0x2C] | psp[0x2D] << 8), segment);
+        child_environment =
+            environment_with_settings(static_cast<uint16_t>(psp[0x2C] | psp[0x2D] << 8), segment);
     }
     tail[1] = 0x0D;
     read_tail();
@@ -241,8 +247,13 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
     if (leave_paragraphs != 0) hold_all_memory_but(leave_paragraphs);
     (void)brimzel::dos::exchange_break_setting(1);
     uint8_t before = break_setting();
-    exec_parameters parameters{child_environment, static_cast<uint16_t>(offset_of(tail)), segment, 0x5C, segment,
-                               0x6C, segment};
+    exec_parameters parameters{child_environment,
+                               static_cast<uint16_t>(offset_of(tail)),
+                               segment,
+                               0x5C,
+                               segment,
+                               0x6C,
+                               segment};
     set_interrupt_key_vector(dos_key_offset, dos_key_segment);
     uint32_t error = brimzel::dos::brimzel_dos_exec(program, &parameters);
     ignore_interrupt_key();

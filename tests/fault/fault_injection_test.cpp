@@ -2,8 +2,8 @@
 // operation failing, for every N the run reaches: whatever fails, the user
 // sees the message once, the status is 1, and the text is whole. Also the
 // POSIX platform's own edges that only a real disk and process show.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "backend_limits.h"
-#include "platform/asciz.h"
 #include "failing_platform.h"
+#include "platform/asciz.h"
 #include "platform/posix/posix_platform.h"
 #include "run_driver.h"
 
@@ -118,11 +118,12 @@ TEST(fault_injection, every_failing_operation_leaves_the_text_whole) {
     }
     // Every operation a run makes was failed at least once, from the claim
     // through the reads and writes to each step of the replacing stage.
-    EXPECT_EQ(failed, (std::set<std::string>{
-                          "read_command_tail", "claim_temporary_file", "measure_full_path",
-                          "open_for_reading", "open_for_writing", "read", "write", "commit",
-                          "close", "find_command_interpreter", "set_read_only", "delete_file",
-                          "run_copy_command", "measure_file", "commit_file"}));
+    EXPECT_EQ(failed,
+              (std::set<std::string>{"read_command_tail", "claim_temporary_file",
+                                     "measure_full_path", "open_for_reading", "open_for_writing",
+                                     "read", "write", "commit", "close",
+                                     "find_command_interpreter", "set_read_only", "delete_file",
+                                     "run_copy_command", "measure_file", "commit_file"}));
     std::printf("a whole run makes %zu operations; each failed once in turn\n", operation - 1);
 }
 
@@ -184,7 +185,8 @@ TEST(posix_platform, keeps_each_names_spelling_for_the_whole_run) {
 TEST(interrupt_key, cannot_stop_the_replacing_stage) {
     struct sigaction before = {};
     ASSERT_EQ(sigaction(SIGINT, nullptr, &before), 0);
-    ASSERT_EQ(before.sa_handler, SIG_DFL) << "the test needs the default action, which ends the process";
+    ASSERT_EQ(before.sa_handler, SIG_DFL)
+        << "the test needs the default action, which ends the process";
     scratch_directory directory;
     write_file("data.txt", many_lines("OLD1"));
     const char* arguments[] = {"brimzel", "data.txt", "old1", "new2"};
@@ -204,9 +206,9 @@ TEST(interrupt_key, cannot_stop_the_replacing_stage) {
     // Had any SIGINT got through, the default action would have ended this
     // test's process here.
     EXPECT_EQ(run_patcher(system), 0);
-    EXPECT_EQ(interrupted, (std::vector<std::string>{"delete_file", "run_copy_command",
-                                                     "measure_file", "measure_file",
-                                                     "commit_file", "delete_file"}));
+    EXPECT_EQ(interrupted,
+              (std::vector<std::string>{"delete_file", "run_copy_command", "measure_file",
+                                        "measure_file", "commit_file", "delete_file"}));
     EXPECT_EQ(read_file("data.txt"), many_lines("NEW2"));
     EXPECT_FALSE(fs::exists("temp.tf_"));
     struct sigaction after = {};

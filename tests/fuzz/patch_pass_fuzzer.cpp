@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "patch_file.h"
 #include "memory_platform.h"
+#include "patch_file.h"
 #include "reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,13 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     system.files[name].bytes = input;
     static brimzel::pass_files files;
     static brimzel::pass_storage storage;
-    brimzel::run_fields fields{brimzel::testing::view_of(name),
-                               brimzel::testing::view_of(search),
+    brimzel::run_fields fields{brimzel::testing::view_of(name), brimzel::testing::view_of(search),
                                brimzel::testing::view_of(replacement)};
-    bool works = brimzel::patch_file(system, files, fields, storage) ==
-                 brimzel::status::ok;
+    bool works = brimzel::patch_file(system, files, fields, storage) == brimzel::status::ok;
     if (files.input.is_open()) (void)files.input.close(system);
-    if (files.temporary.is_open()) (void)files.temporary.close(system, brimzel::durability::as_written);
+    if (files.temporary.is_open())
+        (void)files.temporary.close(system, brimzel::durability::as_written);
 
     brimzel::reference::pass_result expected =
         brimzel::reference::patch_pass(input, search, replacement);

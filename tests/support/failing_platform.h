@@ -29,7 +29,8 @@ public:
         return attempt("read_command_tail", [&] { return inner_.read_command_tail(tail); });
     }
     status measure_full_path(text_view name, size_t& length) override {
-        return attempt("measure_full_path", [&] { return inner_.measure_full_path(name, length); });
+        return attempt("measure_full_path",
+                       [&] { return inner_.measure_full_path(name, length); });
     }
     status open_for_reading(text_view name, file_handle& file) override {
         return attempt("open_for_reading", [&] { return inner_.open_for_reading(name, file); });
@@ -42,7 +43,8 @@ public:
     }
     void release_temporary_file() override { inner_.release_temporary_file(); }
     status open_for_writing(text_view name, file_handle other, file_handle& file) override {
-        return attempt("open_for_writing", [&] { return inner_.open_for_writing(name, other, file); });
+        return attempt("open_for_writing",
+                       [&] { return inner_.open_for_writing(name, other, file); });
     }
     status read(file_handle file, byte_span into, size_t& count) override {
         return attempt("read", [&] { return inner_.read(file, into, count); });
@@ -50,7 +52,9 @@ public:
     status write(file_handle file, text_view bytes) override {
         return attempt("write", [&] { return inner_.write(file, bytes); });
     }
-    status commit(file_handle file) override { return attempt("commit", [&] { return inner_.commit(file); }); }
+    status commit(file_handle file) override {
+        return attempt("commit", [&] { return inner_.commit(file); });
+    }
     status commit_file(text_view name) override {
         return attempt("commit_file", [&] { return inner_.commit_file(name); });
     }
@@ -67,10 +71,12 @@ public:
         return attempt("measure_file", [&] { return inner_.measure_file(name, size); });
     }
     status find_command_interpreter() override {
-        return attempt("find_command_interpreter", [&] { return inner_.find_command_interpreter(); });
+        return attempt("find_command_interpreter",
+                       [&] { return inner_.find_command_interpreter(); });
     }
     status run_copy_command(const copy_command& command, const deleted_file& deleted) override {
-        return attempt("run_copy_command", [&] { return inner_.run_copy_command(command, deleted); });
+        return attempt("run_copy_command",
+                       [&] { return inner_.run_copy_command(command, deleted); });
     }
     // Kept, not shown: the test reads what the user would have seen.
     void write_console(text_view bytes) override {

@@ -29,7 +29,8 @@ public:
     std::map<std::string, file> files;
     std::string tail;
     std::string console;
-    std::vector<std::string> events;  // claims, commits, closes, deletes, copies, interrupt changes
+    std::vector<std::string>
+        events;  // claims, commits, closes, deletes, copies, interrupt changes
     // Whether each copy was handed the very record its delete filled.
     std::vector<bool> records_handed_on;
     // Each copy's redirection, as a backend that drops it would see it.
@@ -121,9 +122,7 @@ public:
         size = found->second.bytes.size();
         return status::ok;
     }
-    status find_command_interpreter() override {
-        return ok_if(!interpreter_missing);
-    }
+    status find_command_interpreter() override { return ok_if(!interpreter_missing); }
     status run_copy_command(const copy_command& command, const deleted_file& deleted) override {
         events.push_back(string_of(command.command_line));
         bool handed_on = &deleted == last_record_;

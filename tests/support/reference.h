@@ -39,7 +39,8 @@ inline bool is_valid_file_name(const std::string& name, char separator) {
     const std::string forbidden = "*?\"+,:;<=>[]|";
     for (size_t i = 0; i < name.size(); ++i) {
         unsigned char byte = static_cast<unsigned char>(name[i]);
-        bool drive_colon = i == 1 && byte == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+        bool drive_colon =
+            i == 1 && byte == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
         if ((byte < 0x20 || forbidden.find(static_cast<char>(byte)) != std::string::npos) &&
             !drive_colon) {
             return false;

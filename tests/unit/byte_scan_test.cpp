@@ -19,7 +19,8 @@ text_view view(const std::string& text) {
 size_t plain_find_pair_from(const std::string& text, size_t start, uint8_t first, size_t distance,
                             uint8_t last) {
     for (size_t i = start; i + distance < text.size(); ++i) {
-        if (static_cast<uint8_t>(text[i]) == first && static_cast<uint8_t>(text[i + distance]) == last) {
+        if (static_cast<uint8_t>(text[i]) == first &&
+            static_cast<uint8_t>(text[i + distance]) == last) {
             return i;
         }
     }
@@ -35,7 +36,8 @@ size_t plain_find_either(const std::string& text, uint8_t a, uint8_t b) {
 }
 
 // The first place the pair scan hands over, as the pass takes it.
-size_t first_pair_from(text_view text, size_t start, uint8_t first, size_t distance, uint8_t last) {
+size_t first_pair_from(text_view text, size_t start, uint8_t first, size_t distance,
+                       uint8_t last) {
     size_t found = text.size;
     for_each_byte_pair(text, first, distance, last, start, [&](size_t index) {
         found = index;
@@ -60,7 +62,8 @@ private:
 std::string random_text(numbers& next, const std::string& alphabet, uint32_t longest) {
     std::string text;
     size_t size = next(longest + 1);
-    for (size_t i = 0; i < size; ++i) text += alphabet[next(static_cast<uint32_t>(alphabet.size()))];
+    for (size_t i = 0; i < size; ++i)
+        text += alphabet[next(static_cast<uint32_t>(alphabet.size()))];
     return text;
 }
 
@@ -68,7 +71,10 @@ TEST(byte_scan, agrees_with_a_byte_at_a_time) {
     numbers next(7);
     // Bytes next to each other in value (0x00, 0x01, 0x7F, 0x80, 0xFF...) are
     // where a word-at-a-time trick goes wrong.
-    const std::string alphabet("\x00\x01\x7f\x80\x81\xfe\xff\r\x1a" "AB", 11);
+    const std::string alphabet(
+        "\x00\x01\x7f\x80\x81\xfe\xff\r\x1a"
+        "AB",
+        11);
     for (int round = 0; round < 200000; ++round) {
         const std::string text = random_text(next, alphabet, 200);
         const size_t size = text.size();
@@ -114,7 +120,10 @@ TEST(byte_scan, marks_follow_the_bytes_in_memory) {
 // what a fresh look at the text, as it is then, from there, gives.
 TEST(byte_scan, visitors_see_what_a_fresh_look_sees) {
     numbers next(11);
-    const std::string alphabet("\r\x1a" "AB", 4);
+    const std::string alphabet(
+        "\r\x1a"
+        "AB",
+        4);
     for (int round = 0; round < 20000; ++round) {
         std::string text = random_text(next, alphabet, 300);
         const size_t size = text.size();

@@ -42,7 +42,8 @@ TEST(join_full_path, resolves_as_dos_does) {
         drive_split split = split_drive(view(name));
         uint8_t drive = split.drive == 0 ? 'A' : split.drive;
         char full[128];
-        status result = join_full_path(drive, view(current_directory), split.rest, full, sizeof full);
+        status result =
+            join_full_path(drive, view(current_directory), split.rest, full, sizeof full);
         if (c.full == nullptr) {
             EXPECT_EQ(result, status::failed) << c.name;
         } else {
@@ -57,7 +58,8 @@ TEST(join_full_path, fails_when_the_path_does_not_fit) {
     char full[128];
     std::string fits = "abcdefgh.txt";
     EXPECT_EQ(join_full_path('A', view(directory), view(fits), full, sizeof full), status::ok);
-    std::string longer = directory + "\\D1234567\\D1234567\\D1234567\\D1234567\\D1234567\\D1234567";
+    std::string longer =
+        directory + "\\D1234567\\D1234567\\D1234567\\D1234567\\D1234567\\D1234567";
     EXPECT_EQ(join_full_path('A', view(longer), view(fits), full, sizeof full), status::failed);
 }
 

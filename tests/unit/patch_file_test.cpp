@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "patch_file.h"
-#include "memory_platform.h"
 #include "backend_limits.h"
+#include "memory_platform.h"
+#include "patch_file.h"
 #include "reference.h"
 
 namespace brimzel {
@@ -72,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string("\0NEW2\0\r\n", 8)},
         pass_case{"longest_line", long_line + "\r\n", true, long_line + "\r\n"},
         pass_case{"no_match_across_lines", "OL\r\nD1\r\n", true, "OL\r\nD1\r\n"},
-        pass_case{"empty_input", "", false, ""},
-        pass_case{"only_end_byte", "\x1a", false, ""},
+        pass_case{"empty_input", "", false, ""}, pass_case{"only_end_byte", "\x1a", false, ""},
         pass_case{"last_line_without_cr", "A\r\nB", false, "A\r\n"},
         pass_case{"last_byte_is_cr", "A\r\nB\r", false, "A\r\n"},
         pass_case{"end_byte_after_cr", "A\r\nB\r\x1a", false, "A\r\n"},
@@ -109,7 +108,8 @@ TEST(patch_file, a_cr_written_into_a_line_does_not_end_it) {
 // and lines that fail there, one just too long and one longer than the
 // whole buffer.
 TEST(patch_file, lines_across_blocks_agree_with_the_rule) {
-    const size_t lengths[] = {max_text_size, 0, 1, max_text_size - 1, 4093, 80, 5, max_text_size - 3};
+    const size_t lengths[] = {max_text_size, 0,  1, max_text_size - 1,
+                              4093,          80, 5, max_text_size - 3};
     std::string lines;
     for (size_t i = 0; lines.size() < 5 * limits::file_block_size; ++i) {
         std::string line(lengths[i % 8], static_cast<char>('A' + i % 23));

@@ -34,24 +34,22 @@ INSTANTIATE_TEST_SUITE_P(
     lines, patch_line_test,
     ::testing::Values(
         patch_case{"HELLO OLD1 WORLD", "OLD1", "NEW2", "HELLO NEW2 WORLD"},
-        patch_case{"OLD1", "OLD1", "NEW", "NEW1"},          // shorter replacement
-        patch_case{"XABX", "AB", "XYZ", "XXYX"},            // longer one is cut
-        patch_case{"AAA", "AA", "BA", "BBA"},               // sees its own changes
-        patch_case{"AAAA", "AA", "AB", "ABAB"},
-        patch_case{"OLD1OLD1", "OLD1", "NEW2", "NEW2NEW2"},
+        patch_case{"OLD1", "OLD1", "NEW", "NEW1"},  // shorter replacement
+        patch_case{"XABX", "AB", "XYZ", "XXYX"},    // longer one is cut
+        patch_case{"AAA", "AA", "BA", "BBA"},       // sees its own changes
+        patch_case{"AAAA", "AA", "AB", "ABAB"}, patch_case{"OLD1OLD1", "OLD1", "NEW2", "NEW2NEW2"},
         patch_case{"ENDS OLD1", "OLD1", "NEW2", "ENDS NEW2"},
-        patch_case{"OLD", "OLD1", "NEW2", "OLD"},           // line shorter than search
+        patch_case{"OLD", "OLD1", "NEW2", "OLD"},  // line shorter than search
         patch_case{"", "OLD1", "NEW2", ""},
-        patch_case{"ANYTHING", "", "NEW2", "ANYTHING"},     // empty search
-        patch_case{"OLD1", "OLD1", "", "OLD1"},             // empty replacement
+        patch_case{"ANYTHING", "", "NEW2", "ANYTHING"},          // empty search
+        patch_case{"OLD1", "OLD1", "", "OLD1"},                  // empty replacement
         patch_case{"value=old1", "OLD1", "NEW2", "value=old1"},  // no case folding
         patch_case{"SAME SAME", "SAME", "SAME", "SAME SAME"},
         // A candidate near the end that fails leaves the scan past the last
         // place a match could start.
         patch_case{"XXXXABXD", "ABCD", "1234", "XXXXABXD"},
         patch_case{"XXXXXXXXXXXXXXXXXXXXABXD", "ABCD", "1234", "XXXXXXXXXXXXXXXXXXXXABXD"},
-        patch_case{std::string("A\0\xff\nB", 5), std::string("\0\xff\n", 3), "XYZ",
-                   "AXYZB"}),
+        patch_case{std::string("A\0\xff\nB", 5), std::string("\0\xff\n", 3), "XYZ", "AXYZB"}),
     [](const auto& info) { return "line_" + std::to_string(info.index); });
 
 }  // namespace
@@ -83,8 +81,8 @@ TEST(patch_line, linear_scan_agrees_with_the_rule) {
         reference::patch_line(expected, search, replacement);
         patch_line({reinterpret_cast<uint8_t*>(actual.data()), actual.size()},
                    prepare_patch(testing::view_of(search), testing::view_of(replacement), table));
-        ASSERT_EQ(actual, expected) << "line " << line << " search " << search << " replacement "
-                                    << replacement;
+        ASSERT_EQ(actual, expected)
+            << "line " << line << " search " << search << " replacement " << replacement;
     }
 }
 
@@ -102,7 +100,8 @@ TEST(patch_line, dense_matches_agree_with_the_rule) {
     };
     auto random_text = [&](size_t size, const std::string& alphabet) {
         std::string text;
-        for (size_t i = 0; i < size; ++i) text += alphabet[next(static_cast<uint32_t>(alphabet.size()))];
+        for (size_t i = 0; i < size; ++i)
+            text += alphabet[next(static_cast<uint32_t>(alphabet.size()))];
         return text;
     };
     static patch_table_storage table;
@@ -110,8 +109,8 @@ TEST(patch_line, dense_matches_agree_with_the_rule) {
         const std::string alphabet = next(2) == 0 ? "AB\n" : "ABCD\n";
         std::string search = random_text(1 + next(17), alphabet);
         std::string replacement = random_text(next(19), alphabet);
-        prepared_patch prepared = prepare_patch(testing::view_of(search),
-                                                testing::view_of(replacement), table);
+        prepared_patch prepared =
+            prepare_patch(testing::view_of(search), testing::view_of(replacement), table);
         // Both widths of the chunked patching, where the processor has both.
         prepared.wide = prepared.wide && next(2) == 0;
         std::string lines;
@@ -119,13 +118,14 @@ TEST(patch_line, dense_matches_agree_with_the_rule) {
         for (size_t count = 1 + next(4); count > 0; --count) {
             std::string line;
             size_t size = next(300);
-            while (line.size() < size) line += next(3) == 0 ? random_text(1 + next(3), alphabet) : search;
+            while (line.size() < size)
+                line += next(3) == 0 ? random_text(1 + next(3), alphabet) : search;
             std::string patched = line;
             reference::patch_line(patched, search, replacement);
             std::string alone = line;
             patch_line({reinterpret_cast<uint8_t*>(alone.data()), alone.size()}, prepared);
-            ASSERT_EQ(alone, patched) << "line " << line << " search " << search
-                                      << " replacement " << replacement;
+            ASSERT_EQ(alone, patched)
+                << "line " << line << " search " << search << " replacement " << replacement;
             lines += line + "\r\n";
             expected += patched + "\r\n";
         }
@@ -140,8 +140,9 @@ TEST(patch_line, a_search_as_long_as_the_tail_holds) {
     const size_t longest = limits::command_tail_capacity;
     const std::string search = std::string(longest - 1, 'A') + "B";
     static patch_table_storage table;
-    for (const std::string& line : {std::string(longest + 3, 'A') + "BA", std::string(2, 'A') + search,
-                                    search.substr(1) + search, search}) {
+    for (const std::string& line :
+         {std::string(longest + 3, 'A') + "BA", std::string(2, 'A') + search,
+          search.substr(1) + search, search}) {
         std::string expected = line;
         reference::patch_line(expected, search, "XY");
         std::string actual = line;

@@ -19,12 +19,12 @@ TEST(join_arguments, joins_with_single_blanks_and_keeps_every_blank_inside) {
         std::vector<const char*> arguments;
         std::string tail;
     };
-    for (const join_case& c : std::vector<join_case>{
-             {{"brimzel"}, ""},
-             {{"brimzel", "a.txt", "x", "y  "}, "a.txt x y  "},
-             {{"brimzel", "a.txt", "", "x"}, "a.txt  x"},
-             {{"brimzel", "  a.txt x y"}, "  a.txt x y"},
-             {{"brimzel", ""}, ""}}) {
+    for (const join_case& c :
+         std::vector<join_case>{{{"brimzel"}, ""},
+                                {{"brimzel", "a.txt", "x", "y  "}, "a.txt x y  "},
+                                {{"brimzel", "a.txt", "", "x"}, "a.txt  x"},
+                                {{"brimzel", "  a.txt x y"}, "  a.txt x y"},
+                                {{"brimzel", ""}, ""}}) {
         uint8_t storage[64];
         text_view tail;
         ASSERT_EQ(join_arguments(static_cast<int>(c.arguments.size()), c.arguments.data(),
@@ -49,15 +49,15 @@ TEST(full_path_size, resolves_dots_and_separators) {
         std::string name;
         size_t size;
     };
-    for (const path_case& c : std::vector<path_case>{
-             {"/tmp/bz", "DATA.TXT", 16},           // /tmp/bz/DATA.TXT
-             {"/tmp/bz", "./SUB/../DATA.TXT", 16},
-             {"/tmp/bz", "../DATA.TXT", 13},         // /tmp/DATA.TXT
-             {"/tmp/bz", "../../../../X", 2},       // /X
-             {"/tmp/bz", "SUB//X", 13},             // /tmp/bz/SUB/X
-             {"/tmp/bz", "/ETC/X", 6},              // absolute
-             {"/", "X", 2},
-             {"/", "..", 1}}) {
+    for (const path_case& c :
+         std::vector<path_case>{{"/tmp/bz", "DATA.TXT", 16},  // /tmp/bz/DATA.TXT
+                                {"/tmp/bz", "./SUB/../DATA.TXT", 16},
+                                {"/tmp/bz", "../DATA.TXT", 13},   // /tmp/DATA.TXT
+                                {"/tmp/bz", "../../../../X", 2},  // /X
+                                {"/tmp/bz", "SUB//X", 13},        // /tmp/bz/SUB/X
+                                {"/tmp/bz", "/ETC/X", 6},         // absolute
+                                {"/", "X", 2},
+                                {"/", "..", 1}}) {
         // One scratch for every case: each count starts from nothing.
         EXPECT_EQ(full_path_size(view_of(c.directory), view_of(c.name), *scratch), c.size)
             << c.name;

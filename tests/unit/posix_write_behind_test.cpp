@@ -37,7 +37,8 @@ public:
         std::string read_back;
         char block[4096];
         int in = open(path.c_str(), O_RDONLY);
-        for (ssize_t got; (got = ::read(in, block, sizeof block)) > 0;) read_back.append(block, static_cast<size_t>(got));
+        for (ssize_t got; (got = ::read(in, block, sizeof block)) > 0;)
+            read_back.append(block, static_cast<size_t>(got));
         ::close(in);
         return read_back;
     }
@@ -54,9 +55,11 @@ TEST(write_behind, writes_land_in_order_and_whole) {
     scratch_file scratch;
     std::string expected;
     int piece_number = 0;
-    for (size_t size : {size_t{1}, block - 1, block, block + 1, size_t{7}, 3 * block + 5, size_t{0}}) {
+    for (size_t size :
+         {size_t{1}, block - 1, block, block + 1, size_t{7}, 3 * block + 5, size_t{0}}) {
         std::string piece;
-        for (size_t i = 0; i < size; ++i) piece += static_cast<char>('A' + (piece_number + i / 1000) % 26);
+        for (size_t i = 0; i < size; ++i)
+            piece += static_cast<char>('A' + (piece_number + i / 1000) % 26);
         ++piece_number;
         expected += piece;
         ASSERT_EQ(writes->write(scratch.file, view_of(piece)), status::ok);
@@ -134,7 +137,8 @@ TEST(write_behind, nothing_more_is_written_to_a_file_after_a_failed_write) {
     }
     injected.changed.notify_all();
     EXPECT_EQ(writes->finish(file), status::failed);
-    EXPECT_EQ(injected.kept, std::vector<std::string>{}) << "bytes were written after the failed write";
+    EXPECT_EQ(injected.kept, std::vector<std::string>{})
+        << "bytes were written after the failed write";
 
     ASSERT_EQ(writes->write(file, view_of(third)), status::ok);
     EXPECT_EQ(writes->finish(file), status::ok);

@@ -26,25 +26,25 @@ TEST(join_arguments_of, splits_as_windows_programs_do_and_joins_with_single_blan
         std::string command_line;
         std::string tail;
     };
-    for (const tail_case& c : std::vector<tail_case>{
-             {"brimzel.exe data.txt old1 new2", "data.txt old1 new2"},
-             {"brimzel data.txt x \"y  \"", "data.txt x y  "},
-             {"brimzel   a.txt   x \t y  ", "a.txt x y"},
-             {"brimzel a.txt \"\" y", "a.txt  y"},
-             {"brimzel \"a b.txt\" x", "a b.txt x"},
-             {"brimzel \"unclosed a  b", "unclosed a  b"},
-             {"\"C:\\Program Files\\brimzel.exe\" a.txt  x", "a.txt x"},
-             {"\"C:\\b z\\brimzel.exe\"a.txt", "a.txt"},
-             {"brimzel\ta.txt", "a.txt"},
-             {"brimzel sub\\\\data.txt x", "sub\\\\data.txt x"},
-             {"brimzel a\\\"b", "a\"b"},
-             {"brimzel a\\\\\\\"b", "a\\\"b"},
-             {"brimzel a\\\\\"b c\"", "a\\b c"},
-             {"brimzel \"a\"\"b c\" d", "a\"b c d"},
-             {"brimzel \"\"\"\"\"\"", "\"\""},
-             {"brimzel.exe", ""},
-             {"brimzel.exe   ", ""},
-             {"", ""}}) {
+    for (const tail_case& c :
+         std::vector<tail_case>{{"brimzel.exe data.txt old1 new2", "data.txt old1 new2"},
+                                {"brimzel data.txt x \"y  \"", "data.txt x y  "},
+                                {"brimzel   a.txt   x \t y  ", "a.txt x y"},
+                                {"brimzel a.txt \"\" y", "a.txt  y"},
+                                {"brimzel \"a b.txt\" x", "a b.txt x"},
+                                {"brimzel \"unclosed a  b", "unclosed a  b"},
+                                {"\"C:\\Program Files\\brimzel.exe\" a.txt  x", "a.txt x"},
+                                {"\"C:\\b z\\brimzel.exe\"a.txt", "a.txt"},
+                                {"brimzel\ta.txt", "a.txt"},
+                                {"brimzel sub\\\\data.txt x", "sub\\\\data.txt x"},
+                                {"brimzel a\\\"b", "a\"b"},
+                                {"brimzel a\\\\\\\"b", "a\\\"b"},
+                                {"brimzel a\\\\\"b c\"", "a\\b c"},
+                                {"brimzel \"a\"\"b c\" d", "a\"b c d"},
+                                {"brimzel \"\"\"\"\"\"", "\"\""},
+                                {"brimzel.exe", ""},
+                                {"brimzel.exe   ", ""},
+                                {"", ""}}) {
         std::string tail;
         EXPECT_EQ(join(c.command_line, 64, tail), status::ok) << c.command_line;
         EXPECT_EQ(tail, c.tail) << c.command_line;

@@ -35,12 +35,15 @@ private:
 TEST_F(code_page_932, second_bytes_are_never_capitals) {
     uint8_t storage[64];
     // ヂ (83 61) stays ヂ, not ア (83 41); the letter after it is a letter.
-    run_fields fields =
-        split_command_tail(view_of("data.txt \x83\x61x \x83\x83" "a"), {storage, sizeof storage});
+    run_fields fields = split_command_tail(view_of("data.txt \x83\x61x \x83\x83"
+                                                   "a"),
+                                           {storage, sizeof storage});
     EXPECT_EQ(string_of(fields.file_name), "DATA.TXT");
     EXPECT_EQ(string_of(fields.search_text), "\x83\x61X");
     // A lead byte as the second byte of a character leads nothing.
-    EXPECT_EQ(string_of(fields.replacement_text), "\x83\x83" "A");
+    EXPECT_EQ(string_of(fields.replacement_text),
+              "\x83\x83"
+              "A");
 }
 
 TEST_F(code_page_932, a_lead_byte_at_the_end_leaves_the_fields_alone) {
@@ -50,7 +53,7 @@ TEST_F(code_page_932, a_lead_byte_at_the_end_leaves_the_fields_alone) {
 }
 
 TEST_F(code_page_932, second_bytes_are_neither_separators_nor_forbidden) {
-    EXPECT_TRUE(is_valid_file_name(view_of("\x83\x5c.txt")));         // ソ.txt
+    EXPECT_TRUE(is_valid_file_name(view_of("\x83\x5c.txt")));          // ソ.txt
     EXPECT_TRUE(is_valid_file_name(view_of("\x83\x66\x81\x5b.txt")));  // デー.txt
     EXPECT_TRUE(is_valid_file_name(view_of("\x83\x7c.txt")));          // ポ.txt
     EXPECT_TRUE(is_valid_file_name(view_of("sub\\\x83\x5c.a")));
