@@ -489,10 +489,9 @@ bool dos_platform::interpreter_fits(const found_file& found) {
 // COMMAND.COM /C runs the command; its own result is never reported, so the
 // caller checks the copy. The program gives back all memory but its own
 // 64 KiB while the child runs, and the user's break setting holds meanwhile.
-status dos_platform::run_copy_command(const copy_command& command, const deleted_file&) {
+// The child's tail: its length, "/C ", the command and a CR.
+status dos_platform::build_child_tail(const copy_command& command, child_tail& tail) const {
     static constexpr text_constant switch_text{"/C "};
-    // The child's tail: its length, "/C ", the command and a CR.
-    uint8_t tail[128];
     static_assert(1 + switch_text.size + limits::max_copy_command_size + 1 <= sizeof tail);
     if (command.command_line.size > limits::max_copy_command_size) return status::failed;
     size_t length = switch_text.size + command.command_line.size;
@@ -526,7 +525,12 @@ status dos_platform::run_copy_command(const copy_command& command, const deleted
             tail[1 + length] = carriage_return;
         }
     }
+    return status::ok;
+}
 
+status dos_platform::run_copy_command(const copy_command& command, const deleted_file&) {
+    child_tail tail;
+    BRIMZEL_TRY(build_child_tail(command, tail));
     uint16_t segment = program_segment();
     // One field a line, so that no offset is read with the segment of the
     // field before it.

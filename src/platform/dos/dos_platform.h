@@ -55,6 +55,9 @@ private:
 
     [[nodiscard]] static status find_file(text_view name, uint8_t attributes, found_file& found);
     [[nodiscard]] status resolve_full_path(text_view name, char (&full)[path_capacity]) const;
+    // A child's command tail: its length byte, 126 bytes and a CR.
+    using child_tail = uint8_t[128];
+    [[nodiscard]] status build_child_tail(const copy_command& command, child_tail& tail) const;
     void choose_command_interpreter(uint16_t environment_segment);
     [[nodiscard, gnu::noinline]] bool interrupted();
     [[nodiscard]] bool interpreter_fits(const found_file& found);
