@@ -108,6 +108,18 @@ for trial in $(seq 1 30); do
 done
 [ "$lost" = 0 ] || fail "$lost of 30 pairs at random offsets lost a patch or the text"
 
+# B queued in directory $1 behind the stopped A, then A killed: B's exit
+# status in status_b.
+kill_a_with_b_queued_in() {
+  run_b "$1" &
+  local b=$!
+  sleep 0.3
+  kill -KILL "$program"
+  wait "$tracer" 2>/dev/null
+  wait "$b"
+  status_b=$?
+}
+
 # 3. A killed in its replacing stage while B (from A's directory or from
 # another) and then a third run wait:
 # the text whole on the disk, in the file or in a "temp.tf_", and no run
@@ -130,13 +142,7 @@ for lines in 65536 65539; do
       wait
       continue
     fi
-    run_b "$queued" &
-    b=$!
-    sleep 0.3
-    kill -KILL "$program"
-    wait "$tracer" 2>/dev/null
-    wait "$b"
-    status_b=$?
+    kill_a_with_b_queued_in "$queued"
     (cd a && "$binary" ../shared/F.TXT aaa xxx >/dev/null 2>&1)
     status_third=$?
     what="$lines lines, B in $queued, A killed at $call #$n"
@@ -174,13 +180,7 @@ else
       continue
     fi
     grep -q 'O_TMPFILE.*(INJECTED)' trace.a || fail "without unnamed files: O_TMPFILE was not refused"
-    run_b "$queued" &
-    b=$!
-    sleep 0.3
-    kill -KILL "$program"
-    wait "$tracer" 2>/dev/null
-    wait "$b"
-    status_b=$?
+    kill_a_with_b_queued_in "$queued"
     what="without unnamed files, B in $queued"
     [ -z "$(find shared -name F.TXT -perm /0222)" ] ||
       is_one_of shared/F.TXT original patched_a patched_b patched_both ||
