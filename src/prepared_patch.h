@@ -69,8 +69,8 @@ struct prepared_patch {
 
 // One step of the prefix-table scan: how many bytes of `search` match after
 // `matched` of them did and then came `byte`.
-[[nodiscard]] inline size_t prefix_step(text_view search, const uint16_t* fallback,
-                                        size_t matched, uint8_t byte) {
+[[nodiscard]] inline size_t prefix_step(text_view search, const uint16_t* fallback, size_t matched,
+                                        uint8_t byte) {
     while (matched > 0 && byte != search[matched]) matched = fallback[matched - 1];
     return byte == search[matched] ? matched + 1 : 0;
 }
