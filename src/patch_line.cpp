@@ -60,8 +60,12 @@ namespace {
 }
 
 // A skip, a block at a time, to each place where a match may start, and
-// the prefix table from there.
-void patch_by_prefix_table(byte_span line, const prepared_patch& patch, line_layout layout) {
+// the prefix table from there. A function of its own, so that where its
+// loops land does not move with the code of the other scans: inlined into
+// patch_bytes, with the same instructions at other addresses,
+// patch_line_no_match_200 ran 8% to 17% slower.
+[[gnu::noinline]] void patch_by_prefix_table(byte_span line, const prepared_patch& patch,
+                                             line_layout layout) {
     const text_view search = patch.search;
     for_each_byte_pair(line.view(), search[0], search.size - 1, search[search.size - 1], 0,
                        [&](size_t candidate) {

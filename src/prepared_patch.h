@@ -72,7 +72,8 @@ struct prepared_patch {
 [[nodiscard]] inline size_t prefix_step(text_view search, const uint16_t* fallback, size_t matched,
                                         uint8_t byte) {
     while (matched > 0 && byte != search[matched]) matched = fallback[matched - 1];
-    return byte == search[matched] ? matched + 1 : 0;
+    if (byte == search[matched]) ++matched;
+    return matched;
 }
 
 // `search` must fit in `storage` (a command tail's field always does).
