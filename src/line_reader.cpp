@@ -16,10 +16,6 @@ namespace {
 
 }  // namespace
 
-size_t find_line_stop(text_view bytes) {
-    return find_either_byte(bytes, carriage_return, end_of_input);
-}
-
 lines_end walk_whole_lines(byte_span unread, size_t longest, size_t& length) {
     lines_end end = lines_end::need_more;
     size_t position = 0;  // where the next line starts

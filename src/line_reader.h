@@ -17,11 +17,9 @@
 #pragma once
 
 #include "buffered_file.h"
+#include "line_layout.h"
 
 namespace brimzel {
-
-// The index of the first CR or end-of-input byte, or bytes.size.
-[[nodiscard]] size_t find_line_stop(text_view bytes);
 
 // How a run of whole lines at the start of the buffer ended.
 enum class lines_end : uint8_t { need_more, input_ended, failed };

@@ -1,8 +1,9 @@
 // Patching a line whose search text's matches lie apart: all the matches of
-// a chunk at once, 16 bytes at a time with SSE2 and 32 with AVX2.
+// a chunk at once, 16 bytes at a time with SSE2 (patch_scan::apart_narrow)
+// and 32 with AVX2 (patch_scan::apart_wide).
 #pragma once
 
-#include "patch_line.h"
+#include "line_layout.h"
 #include "prepared_patch.h"
 #include "scan_blocks.h"
 #include "write_patch.h"
@@ -38,7 +39,7 @@ inline void finish_tail(byte_span line, const prepared_patch& patch, bool after_
     const text_view search = patch.search;
     for (uint32_t found = before; found != 0; found &= found - 1) {
         size_t start = at - width + static_cast<size_t>(__builtin_ctz(found));
-        if (start + size > at) write_patch(line.data + start, patch.patch);
+        if (start + size > at) write_patch(line.data + start, patch.overwrite);
     }
     for (size_t i = at; i + search.size <= line.size;) {
         if (!equal(line.view().substr(i, search.size), search) ||
@@ -46,7 +47,7 @@ inline void finish_tail(byte_span line, const prepared_patch& patch, bool after_
             ++i;
             continue;
         }
-        write_patch(line.data + i, patch.patch);
+        write_patch(line.data + i, patch.overwrite);
         i += search.size;
     }
 }
@@ -55,9 +56,9 @@ inline void finish_tail(byte_span line, const prepared_patch& patch, bool after_
 // comparing each of its places with the whole search text, and every match
 // that covers a byte of the chunk is applied at once, with no step for each
 // match. A chunk's compares see the text as the chunks before left it; a
-// place inside a match just patched is no match before the patch nor after
-// it, as matches_apart says, so they find the matches of the text as it
-// stands. With `after_line_end_fits`, a place right after a CR is no match.
+// place inside a match just patched is no match before the overwrite nor
+// after it, as patch_scan::apart_narrow says, so they find the matches of
+// the text as it stands. With `after_line_end_fits`, a place right after a CR is no match.
 template <size_t size>
 void patch_in_chunks(byte_span line, const prepared_patch& patch, bool after_line_end_fits) {
     const text_view search = patch.search;
@@ -66,7 +67,7 @@ void patch_in_chunks(byte_span line, const prepared_patch& patch, bool after_lin
     for (size_t i = 0; i < search.size; ++i) wanted[i] = scan_blocks::splat(search[i]);
     chunk change[size];
     for (size_t t = 0; t < size; ++t) {
-        change[t] = scan_blocks::splat(static_cast<uint8_t>(search[t] ^ patch.patch[t]));
+        change[t] = scan_blocks::splat(static_cast<uint8_t>(search[t] ^ patch.overwrite[t]));
     }
     const chunk line_end = scan_blocks::splat(carriage_return);
     // Where the search text's first and last bytes fit in a block.
@@ -117,9 +118,12 @@ void patch_in_chunks(byte_span line, const prepared_patch& patch, bool after_lin
                 static_cast<uint32_t>(__builtin_ia32_pmovmskb128(before)), chunk_size, size);
 }
 
-#if defined(__x86_64__)
-// The same 32 bytes at a time, for processors with AVX2 (prepared_patch::
-// wide); the first and the last byte of a block are looked at in one go.
+#if BRIMZEL_WIDE_CHUNKS
+// The same 32 bytes at a time, for processors with AVX2; the first and the
+// last byte of a block are looked at in one go. A loop written once for
+// both widths would need its body compiled for AVX2 in one copy and not in
+// the other: the compilers refuse to inline the AVX2 steps into a body that
+// is not itself compiled for AVX2, so each width keeps its own loop.
 namespace wide {
 
 using vector = char __attribute__((vector_size(32)));
@@ -177,7 +181,7 @@ template <size_t size>
     for (size_t i = 0; i < search.size; ++i) wanted[i] = splat(search[i]);
     vector change[size];
     for (size_t t = 0; t < size; ++t) {
-        change[t] = splat(static_cast<uint8_t>(search[t] ^ patch.patch[t]));
+        change[t] = splat(static_cast<uint8_t>(search[t] ^ patch.overwrite[t]));
     }
     const vector line_end = splat(carriage_return);
     vector before{};
@@ -232,35 +236,42 @@ template <size_t size, typename chunk_loop>
 void patch_sized(chunk_loop loop, byte_span line, const prepared_patch& patch,
                  bool after_line_end_fits) {
     if constexpr (size < longest_apart_search) {
-        if (patch.patch.size != size) {
+        if (patch.overwrite.size != size) {
             return patch_sized<size + 1>(loop, line, patch, after_line_end_fits);
         }
     }
     loop.template operator()<size>(line, patch, after_line_end_fits);
 }
 
+// Over several lines laid out as in the input, a window that starts right
+// after a CR starts at the line end's LF and is no match; only a search
+// text that starts with an LF can fit there.
+[[nodiscard]] inline bool line_end_window_fits(const prepared_patch& patch, line_layout layout) {
+    return layout == line_layout::several_lines && patch.search[0] == line_feed;
+}
+
 }  // namespace apart_patching
 
-// Patches every match in `line`, for a patch whose matches lie apart
-// (prepared_patch::matches_apart). Over several lines laid out as in the
-// input, a window that starts right after a CR starts at the line end's LF
-// and is no match; only a search text that starts with an LF can fit there.
-inline void patch_apart(byte_span line, const prepared_patch& patch, line_layout layout) {
-    const bool after_line_end_fits =
-        layout == line_layout::several_lines && patch.search[0] == line_feed;
-#if defined(__x86_64__)
-    if (patch.wide) {
-        auto wide = []<size_t size>(byte_span l, const prepared_patch& p, bool fits) {
-            apart_patching::wide::patch_in_chunks<size>(l, p, fits);
-        };
-        return apart_patching::patch_sized<1>(wide, line, patch, after_line_end_fits);
-    }
-#endif
+// Patches every match in `line` (patch_scan::apart_narrow), 16 bytes at a
+// time.
+inline void patch_apart_narrow(byte_span line, const prepared_patch& patch, line_layout layout) {
     auto narrow = []<size_t size>(byte_span l, const prepared_patch& p, bool fits) {
         apart_patching::patch_in_chunks<size>(l, p, fits);
     };
-    apart_patching::patch_sized<1>(narrow, line, patch, after_line_end_fits);
+    apart_patching::patch_sized<1>(narrow, line, patch,
+                                   apart_patching::line_end_window_fits(patch, layout));
 }
+
+#if BRIMZEL_WIDE_CHUNKS
+// The same (patch_scan::apart_wide), 32 bytes at a time.
+inline void patch_apart_wide(byte_span line, const prepared_patch& patch, line_layout layout) {
+    auto wide = []<size_t size>(byte_span l, const prepared_patch& p, bool fits) {
+        apart_patching::wide::patch_in_chunks<size>(l, p, fits);
+    };
+    apart_patching::patch_sized<1>(wide, line, patch,
+                                   apart_patching::line_end_window_fits(patch, layout));
+}
+#endif
 
 #endif
 

@@ -14,6 +14,14 @@
 #define BRIMZEL_VECTOR_BLOCKS 0
 #endif
 
+// x86-64 builds carry a second chunk loop, 32 bytes at a time, for
+// processors with AVX2; whether the processor has it is asked once a run.
+#if BRIMZEL_VECTOR_BLOCKS && defined(__x86_64__)
+#define BRIMZEL_WIDE_CHUNKS 1
+#else
+#define BRIMZEL_WIDE_CHUNKS 0
+#endif
+
 namespace brimzel::scan_blocks {
 
 #if BRIMZEL_VECTOR_BLOCKS

@@ -398,8 +398,8 @@ nasm -f bin -o "$work/c/FREEMEM.COM" "$here/free_memory.asm" || exit 2
 printf 'FREEMEM > %s\\OUT\\MEM1.TXT\r\n' "$tools" >>"$batch"
 real_table=$here/real_dos_cases.tsv
 [ "$system" = msdos2 ] && stage_msdos2_full_disk_run
-stage_cases "$table"
-stage_cases "$real_table"
+stage_cases "$table" || exit 2
+stage_cases "$real_table" || exit 2
 if [ "$system" = msdos2 ]; then stage_msdos2_real_cases; else stage_real_cases; fi
 stage_old_processor "$(dirname "$launcher")/OLDCPU.COM" OLDCPU
 [ "$system" = msdos2 ] && stage_msdos2_full_disk

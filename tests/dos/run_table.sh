@@ -37,7 +37,7 @@ cases_image=$work/a.img
 mkfs.fat -C "$cases_image" 1440 >/dev/null || exit 2
 batch=$work/c/RUNALL.BAT tools=C: interpreter='Z:\COMMAND.COM'
 printf '@ECHO OFF\r\n' >"$batch"
-stage_cases "$table"
+stage_cases "$table" || exit 2
 number=$(wc -l <"$work/folders")
 
 # The disk fills: DATA.TXT takes more than half of a 160 KiB floppy.

@@ -77,11 +77,21 @@ add_entry() {  # add_entry FOLDER ENTRY
 # Appends to $batch the lines that run every DOS case of TABLE, each in its
 # own folder with its environment set for it alone, and stages each case's
 # files and tail. Lists "FOLDER NAME" in $work/folders.
+# Fails, before staging any case of TABLE, when it repeats a name or holds
+# one that a table staged before holds too.
 stage_cases() {  # stage_cases TABLE
-  local table=$1 name number folder entry setting settings
+  local table=$1 name names number folder entry setting settings
+  names=$(cases_for "$table" dos) || return 1
   # A second table's cases follow the first's.
   number=$(cat "$work/folders" 2>/dev/null | wc -l)
   while IFS= read -r name; do
+    if [ -n "$name" ] && grep -q " $name\$" "$work/folders" 2>/dev/null; then
+      echo "$table has a case named $name, as a table staged before it does" >&2
+      return 1
+    fi
+  done <<<"$names"
+  while IFS= read -r name; do
+    [ -n "$name" ] || continue
     number=$((number + 1))
     folder=C$number
     echo "$folder $name" >>"$work/folders"
@@ -105,7 +115,7 @@ stage_cases() {  # stage_cases TABLE
     fi
     printf 'A:\r\nCD \\%s\r\n%s %s\\BRIMZEL.COM %s\\OUT\\%s%s > %s\\OUT\\%s.CON\r\n' \
       "$folder" "${run_command:-$tools\\RUN.COM}" "$tools" "$tools" "$number" "$settings" "$tools" "$number" >>"$batch"
-  done < <(cases_for "$table" dos)
+  done <<<"$names"
 }
 
 # What every check reports through: the runner's list `verdict`.

@@ -8,7 +8,7 @@
 set -u
 binary=$(realpath "$1") table=$2
 source "$(dirname "$0")/table.sh"
-read_case "$table" "$3" || { echo "no case named $3 in $table" >&2; exit 2; }
+read_case "$table" "$3" || { [ $? = 2 ] || echo "no case named $3 in $table" >&2; exit 2; }
 
 # BRIMZEL_WORK_TEMPLATE, when set, is another mktemp template of the same
 # length (the full-path cases count it), for a folder on the disk: the

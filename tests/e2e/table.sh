@@ -1,23 +1,20 @@
-# Reading the end-to-end table: sourced by each platform's runner.
-#
-# A case is one line of tab-separated columns:
-#   name  platforms  files-before  tail  exit-status  console  files-after
-# Files are entries separated by '|', '-' for none. Each entry is
-# NAME=CONTENT, optionally behind flags: readonly: (not writable), hidden:
-# and system: (DOS attributes), mode0640: (exact permission bits), dir: (a
-# directory NAME), link: (a symbolic link NAME=TARGET), fifo: (a named
-# pipe NAME), hardlink: (NAME=TARGET, another name of the file TARGET, made
-# before and listed after as a plain file). An eighth column,
-# when present, sets the environment of the run: NAME=VALUE entries
-# separated by '|', and NAME= removes NAME. CONTENT, the tail and the console take \r \n
-# \t \\ \xHH escapes, and {{N*TEXT}} stands for TEXT repeated N times.
+# Reading the end-to-end table: sourced by each platform's runner. The
+# table's format is written up at the top of tests/e2e/cases.tsv. Each case
+# name is on one row: a runner refuses a table that repeats a name, since
+# the row it did not read would be an edit silently ignored.
 
 # Sets the case's columns as case_name, case_platforms, case_before,
 # case_tail, case_status, case_console, case_after, case_environment.
+# Returns 1, quietly, when no row has NAME, and 2 when more than one has.
 read_case() {  # read_case TABLE NAME
-  local line
-  line=$(awk -F'\t' -v name="$2" '$1 == name { print; exit }' "$1")
-  [ -n "$line" ] || return 1
+  local line rows
+  rows=$(awk -F'\t' -v name="$2" '$1 == name { count++ } END { print count + 0 }' "$1")
+  [ "$rows" != 0 ] || return 1
+  if [ "$rows" != 1 ]; then
+    echo "$1 has $rows rows named $2; a case is one row" >&2
+    return 2
+  fi
+  line=$(awk -F'\t' -v name="$2" '$1 == name { print }' "$1")
   # A separator that is not white space keeps empty fields and blanks.
   IFS=$'\x1f' read -r case_name case_platforms case_before case_tail case_status \
     case_console case_after case_environment <<<"${line//$'\t'/$'\x1f'}"
@@ -97,8 +94,20 @@ check_listing() {  # check_listing ACTUAL COLUMN [fold]
   return 1
 }
 
-# The names of the cases a platform runs, one a line.
+# The names that more than one row of TABLE holds, one a line.
+repeated_names() {  # repeated_names TABLE
+  awk -F'\t' '/^[a-z0-9_]+\t/ { if (seen[$1]++ == 1) print $1 }' "$1"
+}
+
+# The names of the cases a platform runs, one a line; fails, naming them,
+# when the table repeats a name.
 cases_for() {  # cases_for TABLE PLATFORM
+  local repeated
+  repeated=$(repeated_names "$1")
+  if [ -n "$repeated" ]; then
+    echo "$1 has more than one row named $(echo $repeated); a case is one row" >&2
+    return 1
+  fi
   awk -F'\t' -v platform="$2" '/^[a-z0-9_]+\t/ {
     n = split($2, names, ",")
     for (i = 1; i <= n; i++) if (names[i] == "all" || names[i] == platform) { print $1; break }

@@ -86,6 +86,20 @@ TEST(patch_line, linear_scan_agrees_with_the_rule) {
     }
 }
 
+// The scan `chosen`, or for one that needs matches apart, the `pick`th of
+// those right for them.
+patch_scan any_right_scan(patch_scan chosen, uint32_t pick) {
+    if (chosen == patch_scan::nothing || chosen == patch_scan::prefix_table) return chosen;
+    const patch_scan right[] = {
+        chosen,
+        patch_scan::prefix_table,
+#if BRIMZEL_VECTOR_BLOCKS
+        patch_scan::apart_narrow,
+#endif
+    };
+    return right[pick % (sizeof right / sizeof right[0])];
+}
+
 // Lines made of copies of the search text with a few bytes between, so that
 // matches come back to back, overlap, cross the scan's 64-byte blocks and
 // end lines; search texts up to 17 bytes, on both sides of the length where
@@ -111,8 +125,9 @@ TEST(patch_line, dense_matches_agree_with_the_rule) {
         std::string replacement = random_text(next(19), alphabet);
         prepared_patch prepared =
             prepare_patch(testing::view_of(search), testing::view_of(replacement), table);
-        // Both widths of the chunked patching, where the processor has both.
-        prepared.wide = prepared.wide && next(2) == 0;
+        // Where matches lie apart, every scan the build and the processor
+        // have is right, so each is tried in turn.
+        prepared.scan = any_right_scan(prepared.scan, next(3));
         std::string lines;
         std::string expected;
         for (size_t count = 1 + next(4); count > 0; --count) {
@@ -160,6 +175,44 @@ TEST_P(patch_line_test, linear_scan_gives_the_same) {
     patch_line({reinterpret_cast<uint8_t*>(line.data()), line.size()},
                prepare_patch(testing::view_of(c.search), testing::view_of(c.replacement), table));
     EXPECT_EQ(line, c.patched);
+}
+
+// The one scan prepare_patch picks for a run: none where no overwrite can
+// change a byte, the prefix table where matches may overlap, and where they
+// lie apart the chunked compare, in a build that has one.
+TEST(prepare_patch, picks_one_scan_for_the_run) {
+    enum class kind { nothing, prefix_table, apart };
+    auto kind_of = [](patch_scan scan) {
+        if (scan == patch_scan::nothing) return kind::nothing;
+        return scan == patch_scan::prefix_table ? kind::prefix_table : kind::apart;
+    };
+    struct scan_case {
+        std::string search;
+        std::string replacement;
+        kind expected;
+    };
+    const scan_case cases[] = {
+        {"", "NEW2", kind::nothing},
+        {"OLD1", "", kind::nothing},
+        {"OLD1", "OLD", kind::nothing},  // the overwrite is the search text's start
+        {"OLD1", "OLD1", kind::nothing},
+        {"OL\rD", "NEW2", kind::nothing},  // no line holds a CR
+        {"OLD1", "NEW2", kind::apart},
+        {"OLD1", "NEW", kind::apart},
+        {"ABCDEFGHIJKLMNOP", "X", kind::apart},  // longest_apart_search bytes
+        {"ABCDEFGHIJKLMNOPQ", "X", kind::prefix_table},
+        {"ABA", "XYZ", kind::prefix_table},  // its end is its start
+        {"AB", "BA", kind::prefix_table},    // the overwrite leaves a start behind
+        {"AAAA", "BAAA", kind::prefix_table},
+    };
+    static patch_table_storage table;
+    for (const scan_case& c : cases) {
+        const kind expected =
+            c.expected == kind::apart && !BRIMZEL_VECTOR_BLOCKS ? kind::prefix_table : c.expected;
+        prepared_patch prepared =
+            prepare_patch(testing::view_of(c.search), testing::view_of(c.replacement), table);
+        EXPECT_EQ(kind_of(prepared.scan), expected) << c.search << " by " << c.replacement;
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 set -u
 binary=$(realpath "$1") launcher=$(realpath "$2") table=$3
 source "$(dirname "$0")/../e2e/table.sh"
-read_case "$table" "$4" || { echo "no case named $4 in $table" >&2; exit 2; }
+read_case "$table" "$4" || { [ $? = 2 ] || echo "no case named $4 in $table" >&2; exit 2; }
 export WINEDEBUG=-all
 unset DISPLAY
 
