@@ -4,9 +4,10 @@
 # command interpreter, all in one boot, and leaves a verdict for each
 # in WORK/verdicts/NAME, judged as the DOSBox run judges its own:
 #   run_real_dos.sh SYSTEM BRIMZEL.COM RUN.COM TABLE WORK
-# SYSTEM is freedos (FreeDOS kernel, FreeCOM) or svardos (Enhanced DR-DOS
-# kernel, SvarCOM), booted in QEMU, or msdos2 (the 1984 multitasking
-# MS-DOS 4.00 beta, a DOS 2 kernel), booted in Bochs.
+# SYSTEM is freedos (FreeDOS kernel, FreeCOM), svardos (Enhanced DR-DOS
+# kernel, SvarCOM) or msdos400 (MS-DOS 4.00, the 1988 release), booted in
+# QEMU, or msdos2 (the 1984 multitasking MS-DOS 4.00 beta, a DOS 2
+# kernel), booted in Bochs.
 #
 # The kernels' files are not part of the project: see real_dos.sh.
 #
@@ -23,13 +24,13 @@ here=$(dirname "$(realpath "$0")")
 rm -rf "$work"
 source "$here/real_dos.sh"
 case $system in
-  freedos | svardos) tools_needed="qemu-system-i386 mkfs.fat mcopy nasm" ;;
+  freedos | svardos | msdos400) tools_needed="qemu-system-i386 mkfs.fat mcopy nasm" ;;
   msdos2) tools_needed="bochs mkfs.fat mcopy nasm" ;;
   *) echo "unknown system $system"; exit 2 ;;
 esac
 need_dos_systems "$kernel_files  msdos4m/DISK1.IMG: the 1984 multitasking MS-DOS 4.00 beta diskette, v4.0-ozzie/bin/DRDOS1_IMD.img
     in github.com/microsoft/MS-DOS (MIT)
-" $tools_needed
+$msdos400_files" $tools_needed
 
 brimzel=$(realpath "$2") launcher=$(realpath "$3") table=$(realpath "$4")
 source "$here/table_on_disk.sh"
@@ -80,10 +81,10 @@ stage_real_cases() {
     printf 'D:\r\nC:\RUN.COM C:\BRIMZEL.COM C:\OUT\FULL > C:\OUT\FULL.CON\r\nA:\r\n'
   } >>"$batch"
   stage_interrupt_key_runs
-  make_hard_disk "$work/d.img" 4
+  if [ "$system" = msdos400 ]; then make_msdos4_hard_disk "$work/d.img" 3; else make_hard_disk "$work/d.img" 4; fi
   full_original=$work/full.original full_patched=$work/full.patched
   make_text_pair 21000 67 "$full_original" "$full_patched"
-  mcopy -i "$work/d.img@@1M" "$full_original" ::/DATA.TXT || exit 2
+  mcopy -i "$work/d.img$partition" "$full_original" ::/DATA.TXT || exit 2
   printf 'data.txt old1 new2' >"$work/c/OUT/FULL.TAI"
 }
 
@@ -204,7 +205,7 @@ judge_real_cases() {
     judge_command_c "$out/R5.CON" '' "$cases_image" R5
   fi
 
-  judge_full_disk "$work/d.img@@1M" "$full_original" "$full_patched" "$out/FULL"
+  judge_full_disk "$work/d.img$partition" "$full_original" "$full_patched" "$out/FULL"
   judge_interrupt_key_runs
 }
 
@@ -360,16 +361,29 @@ CONF
   exec 3>&-
 }
 
+partition=@@1M
 case $system in
   freedos | svardos)
     tools=C: interpreter='C:\COMMAND.COM'
-    tools_image=$work/c.img@@1M
+    tools_image=$work/c.img$partition
     make_boot_floppy "$cases_image" "$systems/$system/KERNEL.SYS"
     make_hard_disk "$work/c.img"
     cp "$systems/$system/COMMAND.COM" "$work/c/COMMAND.COM"
     # FreeCOM takes the folder to reload itself from; SvarCOM refuses one.
     [ "$system" = freedos ] && shell_options='C:\ /E:1024 /P' || shell_options='/P'
     printf 'SHELL=C:\\COMMAND.COM %s\r\n' "$shell_options" >"$work/CONFIG.SYS"
+    printf '@C:\\RUNALL.BAT\r\n' >"$work/AUTOEXEC.BAT"
+    printf '@ECHO OFF\r\nSET PATH=C:\\\r\n' >"$batch"
+    ;;
+  msdos400)
+    # Its own boot sector and hard disk layout; the defaults of 8 files and
+    # drives up to E: are too few for the runs.
+    tools=C: interpreter='C:\COMMAND.COM' partition=@@32256
+    tools_image=$work/c.img$partition
+    make_msdos4_boot_floppy "$cases_image"
+    make_msdos4_hard_disk "$work/c.img"
+    cp "$systems/msdos400/COMMAND.COM" "$work/c/COMMAND.COM"
+    printf 'FILES=20\r\nBUFFERS=20\r\nLASTDRIVE=H\r\nSHELL=C:\\COMMAND.COM C:\\ /E:1024 /P\r\n' >"$work/CONFIG.SYS"
     printf '@C:\\RUNALL.BAT\r\n' >"$work/AUTOEXEC.BAT"
     printf '@ECHO OFF\r\nSET PATH=C:\\\r\n' >"$batch"
     ;;
@@ -410,7 +424,7 @@ mcopy -s -i "$tools_image" "$work/c/"* ::/ || exit 2
 
 started=$(date +%s)
 case $system in
-  freedos | svardos) boot_qemu ;;
+  freedos | svardos | msdos400) boot_qemu ;;
   msdos2) boot_bochs ;;
 esac
 echo "$system ran $(wc -l <"$work/folders") cases in $(($(date +%s) - started)) s"

@@ -511,19 +511,19 @@ status dos_platform::build_child_tail(const copy_command& command, child_tail& t
         if (destination[i] == '/') destination[i] = '\\';
     }
     // The 1984 COMMAND.COM cuts a destination of more than about 80 bytes
-    // short, and a name of redundant parts (".\.\DATA.TXT") may be that
-    // long: it gets the file's full path when that is shorter, and no path
-    // on DOS 2 is as long.
-    if (!has_full_path_call_) {
-        char full[path_capacity];
-        BRIMZEL_TRY(resolve_full_path(command.destination, full));
-        text_view full_path = view_of_asciz(full);
-        if (full_path.size < command.destination.size) {
-            copy_bytes(destination, full_path);
-            length -= command.destination.size - full_path.size;
-            tail[0] = static_cast<uint8_t>(length);
-            tail[1 + length] = carriage_return;
-        }
+    // short, and MS-DOS 4.00's COPY refuses one longer than a path, while a
+    // name of redundant parts (".\.\DATA.TXT") may be that long: it gets
+    // the file's full path when that is shorter, which no path is.
+    char full[path_capacity];
+    BRIMZEL_TRY(resolve_full_path(command.destination, full));
+    text_view full_path = view_of_asciz(full);
+    if (full_path.size < command.destination.size) {
+        copy_bytes(destination, full_path);
+        // What followed the destination in the tail, from the command itself.
+        if (has_full_path_call_) copy_bytes(destination + full_path.size, command.redirection);
+        length -= command.destination.size - full_path.size;
+        tail[0] = static_cast<uint8_t>(length);
+        tail[1 + length] = carriage_return;
     }
     return status::ok;
 }
