@@ -134,11 +134,11 @@ judge_interrupt_key_runs() {
     if [ "${status:-}" = 0 ]; then
       cmp -s "$work/key.data" "$key_patched" || fail "$name: exit 0, DATA.TXT not the patched text"
       [ ! -e "$work/key.temporary" ] || fail "$name: exit 0, TEMP.TF_ left"
-      [ -s "$work/c/OUT/$name.CON" ] && fail "$name: exit 0 with output $(od -An -c "$work/c/OUT/$name.CON" | tr -s ' ')"
+      [ -s "$work/c/OUT/$name.CON" ] && fail "$name: exit 0 with output $(od -An -c "$work/c/OUT/$name.CON" | tr -s ' \n' ' ')"
       outcomes+=" $name:patched"
     elif [ "${status:-}" = 1 ]; then
       printf 'Brimzel error...\r\n' | cmp -s - "$work/c/OUT/$name.CON" ||
-        fail "$name: exit 1, output not the message alone: $(od -An -c "$work/c/OUT/$name.CON" | tr -s ' ')"
+        fail "$name: exit 1, output not the message alone: $(od -An -c "$work/c/OUT/$name.CON" | tr -s ' \n' ' ')"
       if cmp -s "$work/key.data" "$key_original"; then
         outcomes+=" $name:refused"
       elif cmp -s "$work/key.temporary" "$key_patched"; then

@@ -3,7 +3,8 @@
 # a folder of another. Through either, a name may be "temp.tf_" spelled
 # unlike the program's own, which must be refused with the file unchanged,
 # or the named file, which must be patched. The runs share one boot with
-# SHARE loaded, after the free-memory walk, which SHARE would change.
+# SHARE loaded after the free-memory walk, which SHARE would change, and
+# so do the runs on a diskette protected during the copy that follow.
 #
 # Each run: a folder of the cases' diskette (A:), the commands that make
 # the drives as the run needs them and its current directory, its tail,
@@ -23,9 +24,14 @@ spelling_runs=(
 
 stage_spellings() {
   local run name commands tail status after command file
-  cp "$systems/msdos400/SUBST.EXE" "$systems/msdos400/JOIN.EXE" "$systems/msdos400/SHARE.EXE" "$work/c/"
-  mkdir -p "$work/c/JA"
-  printf 'C:\r\nC:\\SHARE.EXE > NUL\r\n' >>"$batch"
+  cp "$systems/msdos400/SUBST.EXE" "$systems/msdos400/JOIN.EXE" "$work/c/"
+  # Not in the root: at the start, with a partition of more than 32 MB,
+  # MS-DOS 4.00 loads a SHARE.EXE it finds there itself, and the cases
+  # before these run without it. The free memory after it shows that it
+  # stayed.
+  mkdir -p "$work/c/JA" "$work/c/DOS"
+  cp "$systems/msdos400/SHARE.EXE" "$work/c/DOS/"
+  printf 'C:\r\nC:\\DOS\\SHARE.EXE > NUL\r\nFREEMEM > C:\\OUT\\MEM3.TXT\r\n' >>"$batch"
   for run in "${spelling_runs[@]}"; do
     IFS='|' read -r name commands tail status after _ <<<"$run"
     mmd -i "$cases_image" "::/$name"
@@ -42,10 +48,15 @@ stage_spellings() {
 }
 
 judge_spellings() {
-  local run name commands tail status after verdict_name console
+  local run name commands tail status after verdict_name console before share
+  read -r before _ < <(tr -d '\r' 2>/dev/null <"$work/c/OUT/MEM2.TXT")
+  read -r share _ < <(tr -d '\r' 2>/dev/null <"$work/c/OUT/MEM3.TXT")
   for run in "${spelling_runs[@]}"; do
     IFS='|' read -r name commands tail status after verdict_name <<<"$run"
     verdict=()
+    [ -n "${share:-}" ] && [ $((16#${share})) -lt $((16#${before:-0})) ] ||
+      fail "SHARE did not stay: free paragraphs ${before:-unknown} before it, ${share:-unknown} after"
+
     console=-
     [ "$status" = 1 ] && console='Brimzel error...\r\n'
     check_run "$work/c/OUT/$name" "$status" "$console"

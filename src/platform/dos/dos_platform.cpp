@@ -529,7 +529,7 @@ status dos_platform::build_child_tail(const copy_command& command, child_tail& t
     // The 1984 COMMAND.COM cuts a destination of more than about 80 bytes
     // short, and MS-DOS 4.00's COPY refuses one longer than a path, while a
     // name of redundant parts (".\.\DATA.TXT") may be that long: it gets
-    // the file's full path when that is shorter, which no path is. The path
+    // the file's full path when that is shorter, and no full path is. The path
     // is the one the user's drives show, not DOS's own: through JOIN, DOS
     // names the joined drive, which no program may reach while it is joined.
     char full[path_capacity];
