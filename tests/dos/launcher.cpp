@@ -11,7 +11,10 @@
 // the batch file cannot change it. A word /LEAVE=KIB (or /LEAVE=NP, N
 // paragraphs of 16 bytes) among the settings leaves the child only that much
 // memory, the rest held by RUN.COM until the child ends; /BREAKOFF switches
-// break checking off before the child runs instead of on.
+// break checking off before the child runs instead of on; /HOST=L writes the
+// letter L to COM1 just before the child starts and waits for a byte back,
+// as HOST.COM does, so that what the host then does for the run (a key it
+// sends after a delay) counts from the child's start, not RUN.COM's.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -30,6 +33,7 @@ char settings[4][128];
 size_t setting_count = 0;
 uint32_t leave_paragraphs = 0;
 uint8_t break_for_the_child = 1;
+uint8_t host_letter = 0;
 alignas(16) uint8_t environment[2048];
 uint8_t source[sizeof environment];
 uint8_t tail[130];
@@ -181,6 +185,34 @@ bool take_break_off(const char* word) {
     return true;
 }
 
+// Takes "/HOST=L"; false for any other word.
+bool take_host(const char* word) {
+    const char* option = "/HOST=";
+    size_t i = 0;
+    while (option[i] != '\0' && word[i] == option[i]) ++i;
+    if (option[i] != '\0' || word[i] == '\0') return false;
+    host_letter = static_cast<uint8_t>(word[i]);
+    return true;
+}
+
+// The letter to COM1's transmit register, then the UART polled until a
+// byte comes back: DOS's COM1 goes through the BIOS, which gives up.
+void ask_host(uint8_t letter) {
+    asm volatile(
+        "movw $0x3f8, %%dx\n\t"
+        "outb %%al, %%dx\n\t"
+        "movw $0x3fd, %%dx\n"
+        "1:\n\t"
+        "inb %%dx, %%al\n\t"
+        "testb $1, %%al\n\t"
+        "jz 1b\n\t"
+        "movw $0x3f8, %%dx\n\t"
+        "inb %%dx, %%al"
+        :
+        : "a"(static_cast<uint32_t>(letter))
+        : "edx", "memory", "cc");
+}
+
 // Allocates all free memory but `kept` paragraphs, so that the child is
 // loaded into what is left; DOS frees the block when RUN.COM ends.
 void hold_all_memory_but(uint32_t kept) {
@@ -243,6 +275,7 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
         if (settings[setting_count][0] == '\0') break;
         if (take_leave(settings[setting_count])) continue;
         if (take_break_off(settings[setting_count])) continue;
+        if (take_host(settings[setting_count])) continue;
         ++setting_count;
     }
     uint16_t child_environment = 0;
@@ -267,6 +300,7 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
                                segment,
                                0x6C,
                                segment};
+    if (host_letter != 0) ask_host(host_letter);
     set_interrupt_key_vector(dos_key_offset, dos_key_segment);
     uint32_t error = brimzel::dos::brimzel_dos_exec(program, &parameters);
     ignore_interrupt_key();

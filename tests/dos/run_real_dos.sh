@@ -92,10 +92,11 @@ stage_real_cases() {
 
 # The interrupt key during runs on a 2 MB file (about 2.5 s each), with
 # BREAK ON (RUN.COM switches it on) and, in the runs marked off, BREAK OFF:
-# before each, "HOST.COM K" has the host send the key of that run through
-# QEMU's monitor the run's delay after it answers, so that the keys fall in
-# the pass, around the delete and in the copy; after it, "HOST.COM W" waits
-# until the key has gone, so that none falls in the next run.
+# just before the program starts, RUN.COM's /HOST=K has the host send the
+# key of that run through QEMU's monitor the run's delay after it answers,
+# so that the keys fall in the pass, around the delete and in the copy;
+# after it, "HOST.COM W" waits until the key has gone and empties the
+# keyboard, so that none falls in the next run.
 key_runs=(K1:0.5:ctrl-c K2:0.8:ctrl-c K3:1.3:ctrl-c K4:1.9:ctrl-c K5:0.6:ctrl-pause K6:1.5:ctrl-pause
   K7:0.5:ctrl-c:off K8:1.3:ctrl-c:off K9:1.9:ctrl-c:off K10:0.8:ctrl-pause:off)
 stage_interrupt_key_runs() {
@@ -108,7 +109,7 @@ stage_interrupt_key_runs() {
     mkdir -p "$work/c/$name"
     cp "$key_original" "$work/c/$name/DATA.TXT"
     printf 'data.txt old1 new2' >"$work/c/OUT/$name.TAI"
-    printf 'C:\r\nCD \\%s\r\nC:\\HOST.COM K\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\%s%s > C:\\OUT\\%s.CON\r\nC:\\HOST.COM W\r\nCD \\\r\n' \
+    printf 'C:\r\nCD \\%s\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\%s /HOST=K%s > C:\\OUT\\%s.CON\r\nC:\\HOST.COM W\r\nCD \\\r\n' \
       "$name" "$name" "$option" "$name" >>"$batch"
   done
 }
