@@ -10,7 +10,11 @@
 // interpreters reload themselves through COMSPEC after every program, so
 // the batch file cannot change it. A word /LEAVE=KIB (or /LEAVE=NP, N
 // paragraphs of 16 bytes) among the settings leaves the child only that much
-// memory, the rest held by RUN.COM until the child ends.
+// memory, the rest held by RUN.COM until the child ends; /BREAKOFF switches
+// break checking off before the child runs instead of on; /HOST=L writes the
+// letter L to COM1 just before the child starts and waits for a byte back,
+// as HOST.COM does, so that what the host then does for the run (a key it
+// sends after a delay) counts from the child's start, not RUN.COM's.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -28,6 +32,8 @@ char base[128];
 char settings[4][128];
 size_t setting_count = 0;
 uint32_t leave_paragraphs = 0;
+uint8_t break_for_the_child = 1;
+uint8_t host_letter = 0;
 alignas(16) uint8_t environment[2048];
 uint8_t source[sizeof environment];
 uint8_t tail[130];
@@ -169,6 +175,44 @@ bool take_leave(const char* word) {
     return true;
 }
 
+// Takes "/BREAKOFF"; false for any other word.
+bool take_break_off(const char* word) {
+    const char* option = "/BREAKOFF";
+    size_t i = 0;
+    while (option[i] != '\0' && word[i] == option[i]) ++i;
+    if (option[i] != '\0' || word[i] != '\0') return false;
+    break_for_the_child = 0;
+    return true;
+}
+
+// Takes "/HOST=L"; false for any other word.
+bool take_host(const char* word) {
+    const char* option = "/HOST=";
+    size_t i = 0;
+    while (option[i] != '\0' && word[i] == option[i]) ++i;
+    if (option[i] != '\0' || word[i] == '\0') return false;
+    host_letter = static_cast<uint8_t>(word[i]);
+    return true;
+}
+
+// The letter to COM1's transmit register, then the UART polled until a
+// byte comes back: DOS's COM1 goes through the BIOS, which gives up.
+void ask_host(uint8_t letter) {
+    asm volatile(
+        "movw $0x3f8, %%dx\n\t"
+        "outb %%al, %%dx\n\t"
+        "movw $0x3fd, %%dx\n"
+        "1:\n\t"
+        "inb %%dx, %%al\n\t"
+        "testb $1, %%al\n\t"
+        "jz 1b\n\t"
+        "movw $0x3f8, %%dx\n\t"
+        "inb %%dx, %%al"
+        :
+        : "a"(static_cast<uint32_t>(letter))
+        : "edx", "memory", "cc");
+}
+
 // Allocates all free memory but `kept` paragraphs, so that the child is
 // loaded into what is left; DOS frees the block when RUN.COM ends.
 void hold_all_memory_but(uint32_t kept) {
@@ -230,6 +274,8 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
         position = take_word(psp + 0x81, psp[0x80], position, settings[setting_count]);
         if (settings[setting_count][0] == '\0') break;
         if (take_leave(settings[setting_count])) continue;
+        if (take_break_off(settings[setting_count])) continue;
+        if (take_host(settings[setting_count])) continue;
         ++setting_count;
     }
     uint16_t child_environment = 0;
@@ -245,7 +291,7 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
     shrink.bx = 0x1000;
     (void)call_dos(shrink);
     if (leave_paragraphs != 0) hold_all_memory_but(leave_paragraphs);
-    (void)brimzel::dos::exchange_break_setting(1);
+    (void)brimzel::dos::exchange_break_setting(break_for_the_child);
     uint8_t before = break_setting();
     exec_parameters parameters{child_environment,
                                static_cast<uint16_t>(offset_of(tail)),
@@ -254,6 +300,7 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
                                segment,
                                0x6C,
                                segment};
+    if (host_letter != 0) ask_host(host_letter);
     set_interrupt_key_vector(dos_key_offset, dos_key_segment);
     uint32_t error = brimzel::dos::brimzel_dos_exec(program, &parameters);
     ignore_interrupt_key();
