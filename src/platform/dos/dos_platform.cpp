@@ -529,9 +529,12 @@ status dos_platform::find_command_interpreter() {
 
 // Both files are closed by now, so the memory the copy will have is freed
 // here already: the far block, and the program's own down to its 64 KiB.
-// The interpreter needs at least its file's bytes, a prefix and a copy of
-// the environment; less than that fails for certain, while what it needs
-// beyond is known only to itself, and its start is checked when it runs.
+// The interpreter needs its file's bytes, a prefix and a copy of the
+// environment to be loaded, and then memory to work in, which only it
+// knows: short of it, it fails once the named file is deleted, or asks
+// where its messages are and waits (FreeCOM). A whole segment beyond its
+// file covers every interpreter the program is tested with, so that a run
+// with less is refused while nothing is changed.
 bool dos_platform::interpreter_fits(const found_file& found) {
     release_far_memory();
     uint32_t available = 0;
@@ -541,8 +544,9 @@ bool dos_platform::interpreter_fits(const found_file& found) {
     largest.bx = 0xFFFF;
     (void)call_dos(largest);
     static constexpr uint32_t prefix_paragraphs = 0x10;
-    return (largest.bx & 0xFFFF) >=
-           found.size() / 16 + 1 + prefix_paragraphs + environment_paragraphs_;
+    static constexpr uint32_t working_paragraphs = 0x1000;
+    return (largest.bx & 0xFFFF) >= found.size() / 16 + 1 + prefix_paragraphs +
+                                        environment_paragraphs_ + working_paragraphs;
 }
 
 // COMMAND.COM /C runs the command; its own result is never reported, so the
