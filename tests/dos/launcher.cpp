@@ -10,7 +10,9 @@
 // interpreters reload themselves through COMSPEC after every program, so
 // the batch file cannot change it. A word /LEAVE=KIB (or /LEAVE=NP, N
 // paragraphs of 16 bytes) among the settings leaves the child only that much
-// memory, the rest held by RUN.COM until the child ends.
+// memory, the rest held by RUN.COM until the child ends. A word /FAILDEL
+// has the child's first delete (INT 21h 41h) done and then reported as
+// failed (failing_delete.S).
 #include <stddef.h>
 #include <stdint.h>
 
@@ -169,6 +171,13 @@ bool take_leave(const char* word) {
     return true;
 }
 
+bool is_failing_delete_option(const char* word) {
+    const char* option = "/FAILDEL";
+    size_t i = 0;
+    while (option[i] != '\0' && word[i] == option[i]) ++i;
+    return option[i] == '\0' && word[i] == '\0';
+}
+
 // Allocates all free memory but `kept` paragraphs, so that the child is
 // loaded into what is left; DOS frees the block when RUN.COM ends.
 void hold_all_memory_but(uint32_t kept) {
@@ -211,6 +220,31 @@ void ignore_interrupt_key() {
                              brimzel::dos::program_segment());
 }
 
+extern "C" {
+void brimzel_test_failing_delete();
+extern uint32_t brimzel_test_previous_dos;
+extern uint8_t brimzel_test_delete_armed;
+}
+
+// INT 21h 35h for INT 21h itself, into the far pointer the hook chains to.
+void read_dos_vector() {
+    uint32_t bx;
+    uint16_t es;
+    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %1\n\tpopw %%es"
+                 : "=b"(bx), "=r"(es)
+                 : "a"(0x3521u)
+                 : "memory", "cc");
+    brimzel_test_previous_dos = (static_cast<uint32_t>(es) << 16) | (bx & 0xFFFF);
+}
+
+// INT 21h 25h for INT 21h, which takes DS:DX.
+void set_dos_vector(uint32_t far_pointer) {
+    asm volatile("pushw %%ds\n\tmovw %%bx, %%ds\n\tint $0x21\n\tpopw %%ds"
+                 :
+                 : "a"(0x2521u), "d"(far_pointer & 0xFFFF), "b"(far_pointer >> 16)
+                 : "memory", "cc");
+}
+
 }  // namespace
 
 extern "C" [[noreturn]] void brimzel_dos_main() {
@@ -230,6 +264,10 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
         position = take_word(psp + 0x81, psp[0x80], position, settings[setting_count]);
         if (settings[setting_count][0] == '\0') break;
         if (take_leave(settings[setting_count])) continue;
+        if (is_failing_delete_option(settings[setting_count])) {
+            brimzel_test_delete_armed = 1;
+            continue;
+        }
         ++setting_count;
     }
     uint16_t child_environment = 0;
@@ -255,7 +293,14 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
                                0x6C,
                                segment};
     set_interrupt_key_vector(dos_key_offset, dos_key_segment);
+    const bool hooked = brimzel_test_delete_armed != 0;
+    if (hooked) {
+        read_dos_vector();
+        set_dos_vector(static_cast<uint32_t>(segment) << 16 |
+                       offset_of(reinterpret_cast<const void*>(&brimzel_test_failing_delete)));
+    }
     uint32_t error = brimzel::dos::brimzel_dos_exec(program, &parameters);
+    if (hooked) set_dos_vector(brimzel_test_previous_dos);
     ignore_interrupt_key();
     uint8_t after = break_setting();
     if (error != 0) {
