@@ -284,7 +284,8 @@ status dos_platform::lock_directory_of(text_view name, size_t index) {
     BRIMZEL_TRY(resolve_full_path(name, locks_[index].name.bytes));
     size_t directory_end = asciz_size(full);
     while (directory_end > 0 && full[directory_end - 1] != '\\') --directory_end;
-    if (directory_end == 0 || directory_end + lock_name.size >= path_capacity) return status::failed;
+    if (directory_end == 0 || directory_end + lock_name.size >= path_capacity)
+        return status::failed;
     copy_bytes(reinterpret_cast<uint8_t*>(full + directory_end), lock_name);
     full[directory_end + lock_name.size] = '\0';
     return status::ok;
