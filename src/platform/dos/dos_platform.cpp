@@ -533,9 +533,11 @@ status dos_platform::find_command_interpreter() {
 // The interpreter needs its file's bytes, a prefix and a copy of the
 // environment to be loaded, and then memory to work in, which only it
 // knows: short of it, it fails once the named file is deleted, or asks
-// where its messages are and waits (FreeCOM). A whole segment beyond its
-// file covers every interpreter the program is tested with, so that a run
-// with less is refused while nothing is changed.
+// where its messages are and waits (FreeCOM, which wants about 44 KiB past
+// its file; SvarCOM about 27 KiB). 48 KiB covers every interpreter the
+// program is tested with, so that a run with less is refused while nothing
+// is changed, and is less than the program's far buffers take, so that a
+// small interpreter still runs where those could not be had.
 bool dos_platform::interpreter_fits(const found_file& found) {
     release_far_memory();
     uint32_t available = 0;
@@ -545,7 +547,7 @@ bool dos_platform::interpreter_fits(const found_file& found) {
     largest.bx = 0xFFFF;
     (void)call_dos(largest);
     static constexpr uint32_t prefix_paragraphs = 0x10;
-    static constexpr uint32_t working_paragraphs = 0x1000;
+    static constexpr uint32_t working_paragraphs = 0xC00;
     return (largest.bx & 0xFFFF) >= found.size() / 16 + 1 + prefix_paragraphs +
                                         environment_paragraphs_ + working_paragraphs;
 }
