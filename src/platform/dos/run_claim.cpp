@@ -6,6 +6,7 @@ namespace brimzel::dos {
 namespace {
 
 inline constexpr uint32_t file_not_found = 0x02;
+inline constexpr uint32_t access_denied = 0x05;
 inline constexpr uint32_t drive_not_ready = 0x15;
 inline constexpr uint32_t sharing_violation = 0x20;
 inline constexpr uint32_t lock_violation = 0x21;
@@ -15,11 +16,28 @@ inline constexpr uint32_t lock_violation = 0x21;
 inline constexpr uint32_t exclusive_access = 0x12;
 inline constexpr uint32_t not_inherited = 0x80;
 
+// INT 21h 59h, DOS 3's extended error of the last call. It changes DS,
+// ES, BP, SI and DI, so all are kept here.
+[[nodiscard]] uint32_t extended_error() {
+    uint32_t ax = 0x5900;
+    asm volatile(
+        "pushw %%ds\n\tpushw %%es\n\tpushl %%ebp\n\tpushl %%esi\n\tpushl %%edi\n\t"
+        "xorw %%bx, %%bx\n\tint $0x21\n\t"
+        "popl %%edi\n\tpopl %%esi\n\tpopl %%ebp\n\tpopw %%es\n\tpopw %%ds"
+        : "+a"(ax)
+        :
+        : "ebx", "ecx", "edx", "memory", "cc");
+    return ax & 0xFFFF;
+}
+
 // The 1984 multitasking DOS answers a file held by another program with
-// error 15h; DOS 3 and later with 20h, or 21h for a locked region.
+// error 15h. DOS 3 and later with SHARE answer an open in a sharing mode
+// with 05h, as for a read-only file, and tell the two apart only by the
+// extended error: 20h, or 21h for a locked region.
 [[nodiscard]] bool is_held_elsewhere(uint32_t error, bool dos3) {
-    if (error == sharing_violation || error == lock_violation) return true;
-    return !dos3 && error == drive_not_ready;
+    if (!dos3) return error == drive_not_ready;
+    if (error == access_denied) error = extended_error();
+    return error == sharing_violation || error == lock_violation;
 }
 
 [[nodiscard]] lock_attempt open_exclusive(const char* asciz, bool dos3, uint32_t& handle,
