@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Free memory swept across the edge of what the copy's command interpreter
-# needs, on FreeDOS (FreeCOM) or SvarDOS (SvarCOM) in QEMU, one boot:
+# needs, on FreeDOS (FreeCOM), SvarDOS (SvarCOM) or MS-DOS 4.00 in QEMU, one
+# boot:
 #   free_memory_sweep.sh SYSTEM BRIMZEL.COM RUN.COM WORK
 # RUN.COM's /LEAVE=NP leaves the program N paragraphs, from FIRST to LAST in
 # steps of STEP (below). For every N the run either patches the file (exit
@@ -16,20 +17,29 @@ source "$here/real_dos.sh"
 case $system in
   freedos) first=8000 last=13500 step=250 shell_options='C:\ /E:1024 /P' ;;
   svardos) first=5500 last=11000 step=250 shell_options='/P' ;;
+  msdos400) first=5500 last=11000 step=250 shell_options='C:\ /E:1024 /P' ;;
   *) echo "unknown system $system"; exit 2 ;;
 esac
-need_dos_systems "$kernel_files" qemu-system-i386 mkfs.fat mcopy nasm
+need_dos_systems "$kernel_files$msdos400_files" qemu-system-i386 mkfs.fat mcopy nasm
 brimzel=$(realpath "$2") launcher=$(realpath "$3")
 source "$here/table_on_disk.sh"
 source "$here/dos_images.sh"
 mkdir -p "$work/c/OUT" "$work/verdicts" "$work/after" || exit 2
 work=$(realpath "$work")
-tools_image=$work/c.img@@1M
-make_boot_floppy "$work/a.img" "$systems/$system/KERNEL.SYS"
-make_hard_disk "$work/c.img"
+if [ "$system" = msdos400 ]; then
+  tools_image=$work/c.img@@32256
+  make_msdos4_boot_floppy "$work/a.img"
+  make_msdos4_hard_disk "$work/c.img"
+  printf 'FILES=20\r\nBUFFERS=20\r\n' >"$work/CONFIG.SYS"
+else
+  tools_image=$work/c.img@@1M
+  make_boot_floppy "$work/a.img" "$systems/$system/KERNEL.SYS"
+  make_hard_disk "$work/c.img"
+  : >"$work/CONFIG.SYS"
+fi
 cp "$systems/$system/COMMAND.COM" "$brimzel" "$launcher" "$work/c/" || exit 2
 nasm -f bin -o "$work/c/QUIT.COM" "$here/quit.asm" || exit 2
-printf 'SHELL=C:\\COMMAND.COM %s\r\n' "$shell_options" >"$work/CONFIG.SYS"
+printf 'SHELL=C:\\COMMAND.COM %s\r\n' "$shell_options" >>"$work/CONFIG.SYS"
 printf '@C:\\RUNALL.BAT\r\n' >"$work/AUTOEXEC.BAT"
 mcopy -i "$work/a.img" "$work/CONFIG.SYS" "$work/AUTOEXEC.BAT" ::/ || exit 2
 

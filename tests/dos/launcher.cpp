@@ -10,7 +10,8 @@
 // interpreters reload themselves through COMSPEC after every program, so
 // the batch file cannot change it. A word /LEAVE=KIB (or /LEAVE=NP, N
 // paragraphs of 16 bytes) among the settings leaves the child only that much
-// memory, the rest held by RUN.COM until the child ends. A word /FAILDEL
+// memory, the rest held by RUN.COM until the child ends; /BREAKOFF switches
+// break checking off before the child runs instead of on. A word /FAILDEL
 // has the child's first delete (INT 21h 41h) done and then reported as
 // failed (failing_delete.S).
 #include <stddef.h>
@@ -30,6 +31,7 @@ char base[128];
 char settings[4][128];
 size_t setting_count = 0;
 uint32_t leave_paragraphs = 0;
+uint8_t break_for_the_child = 1;
 alignas(16) uint8_t environment[2048];
 uint8_t source[sizeof environment];
 uint8_t tail[130];
@@ -178,6 +180,16 @@ bool is_failing_delete_option(const char* word) {
     return option[i] == '\0' && word[i] == '\0';
 }
 
+// Takes "/BREAKOFF"; false for any other word.
+bool take_break_off(const char* word) {
+    const char* option = "/BREAKOFF";
+    size_t i = 0;
+    while (option[i] != '\0' && word[i] == option[i]) ++i;
+    if (option[i] != '\0' || word[i] != '\0') return false;
+    break_for_the_child = 0;
+    return true;
+}
+
 // Allocates all free memory but `kept` paragraphs, so that the child is
 // loaded into what is left; DOS frees the block when RUN.COM ends.
 void hold_all_memory_but(uint32_t kept) {
@@ -264,6 +276,7 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
         position = take_word(psp + 0x81, psp[0x80], position, settings[setting_count]);
         if (settings[setting_count][0] == '\0') break;
         if (take_leave(settings[setting_count])) continue;
+        if (take_break_off(settings[setting_count])) continue;
         if (is_failing_delete_option(settings[setting_count])) {
             brimzel_test_delete_armed = 1;
             continue;
@@ -283,7 +296,7 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
     shrink.bx = 0x1000;
     (void)call_dos(shrink);
     if (leave_paragraphs != 0) hold_all_memory_but(leave_paragraphs);
-    (void)brimzel::dos::exchange_break_setting(1);
+    (void)brimzel::dos::exchange_break_setting(break_for_the_child);
     uint8_t before = break_setting();
     exec_parameters parameters{child_environment,
                                static_cast<uint16_t>(offset_of(tail)),

@@ -30,3 +30,6 @@ kernel_files="  freedos/KERNEL.SYS, COMMAND.COM, BOOT12.BIN: FreeDOS kernel 2040
   svardos/KERNEL.SYS, COMMAND.COM: Enhanced DR-DOS kernel 20250427 and SvarCOM 2025.1, as shipped in
     SvarDOS 20250427, from github.com/sergev/pc-xt-svardos
 "
+msdos400_files="  msdos400/IO.SYS, MSDOS.SYS, COMMAND.COM, BOOTSECT.BIN, SUBST.EXE, JOIN.EXE, SHARE.EXE: MS-DOS 4.00,
+    built from v4.0/src in github.com/microsoft/MS-DOS (MIT)
+"

@@ -4,9 +4,10 @@
 # command interpreter, all in one boot, and leaves a verdict for each
 # in WORK/verdicts/NAME, judged as the DOSBox run judges its own:
 #   run_real_dos.sh SYSTEM BRIMZEL.COM RUN.COM TABLE WORK
-# SYSTEM is freedos (FreeDOS kernel, FreeCOM) or svardos (Enhanced DR-DOS
-# kernel, SvarCOM), booted in QEMU, or msdos2 (the 1984 multitasking
-# MS-DOS 4.00 beta, a DOS 2 kernel), booted in Bochs.
+# SYSTEM is freedos (FreeDOS kernel, FreeCOM), svardos (Enhanced DR-DOS
+# kernel, SvarCOM) or msdos400 (MS-DOS 4.00, the 1988 release), booted in
+# QEMU, or msdos2 (the 1984 multitasking MS-DOS 4.00 beta, a DOS 2
+# kernel), booted in Bochs.
 #
 # The kernels' files are not part of the project: see real_dos.sh.
 #
@@ -23,13 +24,13 @@ here=$(dirname "$(realpath "$0")")
 rm -rf "$work"
 source "$here/real_dos.sh"
 case $system in
-  freedos | svardos) tools_needed="qemu-system-i386 mkfs.fat mcopy nasm" ;;
+  freedos | svardos | msdos400) tools_needed="qemu-system-i386 mkfs.fat mcopy nasm" ;;
   msdos2) tools_needed="bochs mkfs.fat mcopy nasm" ;;
   *) echo "unknown system $system"; exit 2 ;;
 esac
 need_dos_systems "$kernel_files  msdos4m/DISK1.IMG: the 1984 multitasking MS-DOS 4.00 beta diskette, v4.0-ozzie/bin/DRDOS1_IMD.img
     in github.com/microsoft/MS-DOS (MIT)
-" $tools_needed
+$msdos400_files" $tools_needed
 
 brimzel=$(realpath "$2") launcher=$(realpath "$3") table=$(realpath "$4")
 source "$here/table_on_disk.sh"
@@ -43,6 +44,8 @@ cp "$brimzel" "$work/c/BRIMZEL.COM"
 cp "$launcher" "$work/c/RUN.COM"
 
 source "$here/dos_images.sh"
+source "$here/protected_during_copy.sh"
+source "$here/spellings_msdos400.sh"
 
 message='Brimzel error...\r\n'
 
@@ -80,31 +83,33 @@ stage_real_cases() {
     printf 'D:\r\nC:\RUN.COM C:\BRIMZEL.COM C:\OUT\FULL > C:\OUT\FULL.CON\r\nA:\r\n'
   } >>"$batch"
   stage_interrupt_key_runs
-  make_hard_disk "$work/d.img" 4
+  if [ "$system" = msdos400 ]; then make_msdos4_hard_disk "$work/d.img" 3; else make_hard_disk "$work/d.img" 4; fi
   full_original=$work/full.original full_patched=$work/full.patched
   make_text_pair 21000 67 "$full_original" "$full_patched"
-  mcopy -i "$work/d.img@@1M" "$full_original" ::/DATA.TXT || exit 2
+  mcopy -i "$work/d.img$partition" "$full_original" ::/DATA.TXT || exit 2
   printf 'data.txt old1 new2' >"$work/c/OUT/FULL.TAI"
 }
 
 # The interrupt key during runs on a 2 MB file (about 2.5 s each), with
-# BREAK ON (RUN.COM switches it on): before each, "HOST.COM K" has the host
-# send the key of that run through QEMU's monitor the run's delay after it
-# answers, so that the keys fall in the pass, around the delete and in the
-# copy; after it, "HOST.COM W" waits until the key has gone, so that none
-# falls in the next run.
-key_runs=(K1:0.4:ctrl-c K2:0.8:ctrl-c K3:1.3:ctrl-c K4:1.9:ctrl-c K5:0.6:ctrl-pause K6:1.5:ctrl-pause)
+# BREAK ON (RUN.COM switches it on) and, in the runs marked off, BREAK OFF:
+# before each, "HOST.COM K" has the host send the key of that run through
+# QEMU's monitor the run's delay after it answers, so that the keys fall in
+# the pass, around the delete and in the copy; after it, "HOST.COM W" waits
+# until the key has gone, so that none falls in the next run.
+key_runs=(K1:0.5:ctrl-c K2:0.8:ctrl-c K3:1.3:ctrl-c K4:1.9:ctrl-c K5:0.6:ctrl-pause K6:1.5:ctrl-pause
+  K7:0.5:ctrl-c:off K8:1.3:ctrl-c:off K9:1.9:ctrl-c:off K10:0.8:ctrl-pause:off)
 stage_interrupt_key_runs() {
-  local run
+  local run name option
   key_original=$work/key.original key_patched=$work/key.patched
   make_text_pair 26000 67 "$key_original" "$key_patched"
   for run in "${key_runs[@]}"; do
-    run=${run%%:*}
-    mkdir -p "$work/c/$run"
-    cp "$key_original" "$work/c/$run/DATA.TXT"
-    printf 'data.txt old1 new2' >"$work/c/OUT/$run.TAI"
-    printf 'C:\r\nCD \\%s\r\nC:\\HOST.COM K\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\%s > C:\\OUT\\%s.CON\r\nC:\\HOST.COM W\r\nCD \\\r\n' \
-      "$run" "$run" "$run" >>"$batch"
+    name=${run%%:*} option=""
+    [[ $run == *:off ]] && option=" /BREAKOFF"
+    mkdir -p "$work/c/$name"
+    cp "$key_original" "$work/c/$name/DATA.TXT"
+    printf 'data.txt old1 new2' >"$work/c/OUT/$name.TAI"
+    printf 'C:\r\nCD \\%s\r\nC:\\HOST.COM K\r\nC:\\RUN.COM C:\\BRIMZEL.COM C:\\OUT\\%s%s > C:\\OUT\\%s.CON\r\nC:\\HOST.COM W\r\nCD \\\r\n' \
+      "$name" "$name" "$option" "$name" >>"$batch"
   done
 }
 
@@ -113,24 +118,27 @@ stage_interrupt_key_runs() {
 # "temp.tf_" (the key held); or, when the interpreter gave up the copy for
 # the key (BREAK is the user's while it copies), a failure with "temp.tf_"
 # holding the whole text. Never an exit without the message and status 1,
-# nor a file patched in part, nor break checking left other than the user's.
+# nor a file patched in part, nor break checking left other than the user's,
+# nor any byte in the redirected output but the message of a failure.
 judge_interrupt_key_runs() {
-  local run name outcomes="" status data temporary
+  local run name outcomes="" status data temporary user
   verdict=()
   for run in "${key_runs[@]}"; do
-    name=${run%%:*}
+    name=${run%%:*} user=1
+    [[ $run == *:off ]] && user=0
     rm -f "$work/key.data" "$work/key.temporary"
     mcopy -n -i "$tools_image" "::/$name/DATA.TXT" "$work/key.data" 2>/dev/null
     mcopy -n -i "$tools_image" "::/$name/TEMP.TF_" "$work/key.temporary" 2>/dev/null
     read -r status _ after < <(tr -d '\r' 2>/dev/null <"$work/c/OUT/$name.STA")
-    [ "${after:-}" = 1 ] || fail "$name: break checking ${after:-unknown} after the run"
+    [ "${after:-}" = "$user" ] || fail "$name: break checking ${after:-unknown} after the run, not the user's $user"
     if [ "${status:-}" = 0 ]; then
       cmp -s "$work/key.data" "$key_patched" || fail "$name: exit 0, DATA.TXT not the patched text"
       [ ! -e "$work/key.temporary" ] || fail "$name: exit 0, TEMP.TF_ left"
-      tr -d '^C\r\n' <"$work/c/OUT/$name.CON" | grep -q . && fail "$name: exit 0 with output"
+      [ -s "$work/c/OUT/$name.CON" ] && fail "$name: exit 0 with output $(od -An -c "$work/c/OUT/$name.CON" | tr -s ' ')"
       outcomes+=" $name:patched"
     elif [ "${status:-}" = 1 ]; then
-      grep -q 'Brimzel error\.\.\.' "$work/c/OUT/$name.CON" || fail "$name: exit 1 without the message"
+      printf 'Brimzel error...\r\n' | cmp -s - "$work/c/OUT/$name.CON" ||
+        fail "$name: exit 1, output not the message alone: $(od -An -c "$work/c/OUT/$name.CON" | tr -s ' ')"
       if cmp -s "$work/key.data" "$key_original"; then
         outcomes+=" $name:refused"
       elif cmp -s "$work/key.temporary" "$key_patched"; then
@@ -204,7 +212,7 @@ judge_real_cases() {
     judge_command_c "$out/R5.CON" '' "$cases_image" R5
   fi
 
-  judge_full_disk "$work/d.img@@1M" "$full_original" "$full_patched" "$out/FULL"
+  judge_full_disk "$work/d.img$partition" "$full_original" "$full_patched" "$out/FULL"
   judge_interrupt_key_runs
 }
 
@@ -275,11 +283,27 @@ judge_free_memory() {  # judge_free_memory OUT NAME
   write_verdict "$2" "free paragraphs and blocks $mem1"
 }
 
+# Sends COMMAND to QEMU's monitor and asks for floppy1 until its line
+# holds TEXT, for 20 s at most; true when it did.
+monitor_until() {  # monitor_until COMMAND TEXT
+  local line tries=0
+  echo "$1" >&6
+  while [ $((tries += 1)) -le 20 ]; do
+    echo 'info block floppy1' >&6
+    while IFS= read -r -t 1 line <&7; do
+      echo "$line" >>"$work/monitor.log"
+      [[ $line == *"$2"* ]] && return 0
+    done
+  done
+  return 1
+}
+
 # QEMU with COM1 and its monitor on pipes, to take B:'s diskette out when
 # HOST.COM asks: it writes "E" to COM1 and waits for a byte back, sent once
-# the monitor shows the drive empty.
+# the monitor shows the drive empty. "I" puts the next protected run's
+# diskette in, writable; "P" has it write-protected that run's delay later.
 boot_qemu() {
-  local pipe byte line emptied tries
+  local pipe byte line emptied tries protect_run=0 protected="" diskette
   for pipe in serial.in serial.out monitor.in monitor.out; do mkfifo "$work/$pipe" || exit 2; done
   exec 4<>"$work/serial.in" 5<>"$work/serial.out" 6<>"$work/monitor.in" 7<>"$work/monitor.out"
   timeout 300 "${qemu_dos[@]}" -drive if=floppy,index=1,file="$work/b.img",format=raw,readonly=on \
@@ -291,11 +315,32 @@ boot_qemu() {
   local key_run=0 run key_sender=""
   while kill -0 "$emulator" 2>/dev/null; do
     IFS= read -r -n 1 -t 1 byte <&5 || continue
+    echo "$byte $(date +%s.%N)" >>"$work/host.log"
     if [ "$byte" = K ]; then
       run=${key_runs[key_run]}
       key_run=$((key_run + 1))
       printf G >&4
-      (sleep "$(cut -d: -f2 <<<"$run")" && echo "sendkey $(cut -d: -f3 <<<"$run")" >&6) &
+      # QEMU lets the key go 100 ms after it is pressed: W waits for that too.
+      (sleep "$(cut -d: -f2 <<<"$run")" && echo "sendkey $(cut -d: -f3 <<<"$run")" >&6 && sleep 0.3) &
+      key_sender=$!
+      continue
+    fi
+    if [ "$byte" = I ]; then
+      protected=${protect_runs[protect_run]}
+      protect_run=$((protect_run + 1))
+      diskette=$work/${protected%%:*}.img
+      monitor_until "change floppy1 $diskette raw read-write" "$diskette" || echo "QEMU never showed $diskette in B:" >>"$work/monitor.log"
+      printf G >&4
+      continue
+    fi
+    if [ "$byte" = P ] && [ "${protected#*:}" = 0 ]; then
+      monitor_until "change floppy1 $diskette raw read-only" "read-only" || echo "QEMU never showed $diskette write-protected" >>"$work/monitor.log"
+      printf G >&4
+      continue
+    fi
+    if [ "$byte" = P ]; then
+      printf G >&4
+      (sleep "${protected#*:}" && echo "change floppy1 $diskette raw read-only" >&6) &
       key_sender=$!
       continue
     fi
@@ -360,16 +405,29 @@ CONF
   exec 3>&-
 }
 
+partition=@@1M
 case $system in
   freedos | svardos)
     tools=C: interpreter='C:\COMMAND.COM'
-    tools_image=$work/c.img@@1M
+    tools_image=$work/c.img$partition
     make_boot_floppy "$cases_image" "$systems/$system/KERNEL.SYS"
-    make_hard_disk "$work/c.img"
+    make_hard_disk "$work/c.img" 64
     cp "$systems/$system/COMMAND.COM" "$work/c/COMMAND.COM"
     # FreeCOM takes the folder to reload itself from; SvarCOM refuses one.
     [ "$system" = freedos ] && shell_options='C:\ /E:1024 /P' || shell_options='/P'
     printf 'SHELL=C:\\COMMAND.COM %s\r\n' "$shell_options" >"$work/CONFIG.SYS"
+    printf '@C:\\RUNALL.BAT\r\n' >"$work/AUTOEXEC.BAT"
+    printf '@ECHO OFF\r\nSET PATH=C:\\\r\n' >"$batch"
+    ;;
+  msdos400)
+    # Its own boot sector and hard disk layout; the defaults of 8 files and
+    # drives up to E: are too few for the runs.
+    tools=C: interpreter='C:\COMMAND.COM' partition=@@32256
+    tools_image=$work/c.img$partition
+    make_msdos4_boot_floppy "$cases_image"
+    make_msdos4_hard_disk "$work/c.img" 64
+    cp "$systems/msdos400/COMMAND.COM" "$work/c/COMMAND.COM"
+    printf 'FILES=20\r\nBUFFERS=20\r\nLASTDRIVE=H\r\nSHELL=C:\\COMMAND.COM C:\\ /E:1024 /P\r\n' >"$work/CONFIG.SYS"
     printf '@C:\\RUNALL.BAT\r\n' >"$work/AUTOEXEC.BAT"
     printf '@ECHO OFF\r\nSET PATH=C:\\\r\n' >"$batch"
     ;;
@@ -404,13 +462,15 @@ if [ "$system" = msdos2 ]; then stage_msdos2_real_cases; else stage_real_cases; 
 stage_old_processor "$(dirname "$launcher")/OLDCPU.COM" OLDCPU
 [ "$system" = msdos2 ] && stage_msdos2_full_disk
 printf 'A:\r\nCD \\\r\nFREEMEM > %s\\OUT\\MEM2.TXT\r\n' "$tools" >>"$batch"
+[ "$system" = msdos400 ] && stage_spellings
+[ "$system" = msdos2 ] || stage_protected_during_copy
 # The end mark tells a run that got through the batch from one cut short.
 printf 'ECHO END > %s\\OUT\\END.TXT\r\n%s:\r\nQUIT\r\n' "$tools" "${tools%:}" >>"$batch"
 mcopy -s -i "$tools_image" "$work/c/"* ::/ || exit 2
 
 started=$(date +%s)
 case $system in
-  freedos | svardos) boot_qemu ;;
+  freedos | svardos | msdos400) boot_qemu ;;
   msdos2) boot_bochs ;;
 esac
 echo "$system ran $(wc -l <"$work/folders") cases in $(($(date +%s) - started)) s"
@@ -419,6 +479,8 @@ mcopy -s -n -o -i "$tools_image" ::/OUT "$work/c/" 2>/dev/null
 
 judge_cases "$table" "$real_table"
 if [ "$system" = msdos2 ]; then judge_msdos2_real_cases; else judge_real_cases; fi
+[ "$system" = msdos400 ] && judge_spellings
+[ "$system" = msdos2 ] || judge_protected_during_copy
 judge_old_processor OLDCPU
 judge_free_memory "$work/c/OUT" free_memory_is_the_same_after_the_runs
 summarize_verdicts "$system"

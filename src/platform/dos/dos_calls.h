@@ -99,6 +99,10 @@ extern uint8_t brimzel_dos_takes_fail;
                                           uint32_t count);
 [[gnu::regparm(0)]] uint32_t brimzel_dos_free(uint32_t segment);
 void brimzel_critical_error();
+// While set, the program's INT 24h handler answers the critical errors of a
+// child, whatever handler the child sets (DOS 3 and later only).
+[[gnu::regparm(0)]] void brimzel_guard_critical_errors();
+[[gnu::regparm(0)]] void brimzel_end_critical_error_guard();
 // Set by the program's INT 23h and INT 1Bh handler, which start.S puts in
 // place before the first DOS call.
 extern volatile uint8_t brimzel_interrupt_key_pressed;

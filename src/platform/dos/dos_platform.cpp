@@ -383,11 +383,27 @@ status dos_platform::open_for_writing(text_view name, file_handle other, file_ha
 }
 
 // With break checking off, DOS looks for a Ctrl-C waiting at the keyboard
-// only in its console calls: INT 21h 0Bh has it look, and a key found or a
-// Ctrl-Break reaches the program's handler.
+// only in its console calls, and some kernels, asked by INT 21h 0Bh, echo
+// "^C" and a line end to standard output, into the user's redirected file.
+// So the BIOS's keyboard buffer is looked at instead (INT 16h 01h, the first
+// key waiting, if any), and a Ctrl-C there is taken out of it (00h), so that
+// no later console call finds it. A Ctrl-Break reaches the program's INT 1Bh
+// handler straight from the BIOS, which leaves a key of 0 as its mark: that
+// is taken too, or a Ctrl-C behind it would never be seen.
 bool dos_platform::interrupted() {
     if (interrupts_held_) return false;
-    asm volatile("movb $0x0B, %%ah\n\tint $0x21" : : : "eax", "memory", "cc");
+    uint32_t key = 0;
+    uint8_t waiting = 0;
+    asm volatile("movb $0x01, %%ah\n\tint $0x16\n\tsetnz %1"
+                 : "=a"(key), "=q"(waiting)
+                 :
+                 : "memory", "cc");
+    static constexpr uint32_t control_c = 0x03;
+    static constexpr uint32_t break_mark = 0x0000;
+    if (waiting != 0 && ((key & 0xFF) == control_c || (key & 0xFFFF) == break_mark)) {
+        asm volatile("xorb %%ah, %%ah\n\tint $0x16" : : : "eax", "memory", "cc");
+        brimzel_interrupt_key_pressed = 1;
+    }
     return brimzel_interrupt_key_pressed != 0;
 }
 
@@ -577,19 +593,21 @@ status dos_platform::build_child_tail(const copy_command& command, child_tail& t
         if (destination[i] == '/') destination[i] = '\\';
     }
     // The 1984 COMMAND.COM cuts a destination of more than about 80 bytes
-    // short, and a name of redundant parts (".\.\DATA.TXT") may be that
-    // long: it gets the file's full path when that is shorter, and no path
-    // on DOS 2 is as long.
-    if (!has_full_path_call_) {
-        char full[path_capacity];
-        BRIMZEL_TRY(resolve_full_path(command.destination, full));
-        text_view full_path = view_of_asciz(full);
-        if (full_path.size < command.destination.size) {
-            copy_bytes(destination, full_path);
-            length -= command.destination.size - full_path.size;
-            tail[0] = static_cast<uint8_t>(length);
-            tail[1 + length] = carriage_return;
-        }
+    // short, and MS-DOS 4.00's COPY refuses one longer than a path, while a
+    // name of redundant parts (".\.\DATA.TXT") may be that long: it gets
+    // the file's full path when that is shorter, which no path is. The path
+    // is the one the user's drives show, not DOS's own: through JOIN, DOS
+    // names the joined drive, which no program may reach while it is joined.
+    char full[path_capacity];
+    BRIMZEL_TRY(build_full_path(command.destination, full));
+    text_view full_path = view_of_asciz(full);
+    if (full_path.size < command.destination.size) {
+        copy_bytes(destination, full_path);
+        // What followed the destination in the tail, from the command itself.
+        if (has_full_path_call_) copy_bytes(destination + full_path.size, command.redirection);
+        length -= command.destination.size - full_path.size;
+        tail[0] = static_cast<uint8_t>(length);
+        tail[1 + length] = carriage_return;
     }
     return status::ok;
 }
@@ -616,7 +634,9 @@ status dos_platform::run_copy_command(const copy_command& command, const deleted
     uint32_t error = 1;
     if (quiet.silence()) {
         (void)exchange_break_setting(user_break_setting_);
+        if (brimzel_dos_takes_fail != 0) brimzel_guard_critical_errors();
         error = brimzel_dos_exec(interpreter_.bytes, &parameters);
+        if (brimzel_dos_takes_fail != 0) brimzel_end_critical_error_guard();
         (void)exchange_break_setting(0);
     }
     quiet.restore();
@@ -631,6 +651,18 @@ void dos_platform::write_console(text_view bytes) {
     r.cx = static_cast<uint32_t>(bytes.size);
     r.dx = offset_of(bytes.data);
     (void)call_dos(r);
+}
+
+// A Ctrl-Break the program's INT 1Bh handler took may still be pending in
+// the kernel or its console driver (FreeDOS notes it apart from the
+// keyboard buffer), and would reach the user's shell after the exit as an
+// interrupt of its own. INT 21h 0Bh has DOS act on it while the program's
+// INT 23h handler is in place, which only notes it, with standard output
+// on NUL, where DOS's "^C" goes.
+void dos_platform::settle_interrupt_key() {
+    quiet_standard_handles quiet;
+    if (quiet.silence()) asm volatile("movb $0x0B, %%ah\n\tint $0x21" : : : "eax", "memory", "cc");
+    quiet.restore();
 }
 
 // The key is still noted by the program's handler, so that it never reaches

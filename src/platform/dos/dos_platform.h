@@ -19,6 +19,8 @@ public:
     // Reads what the run needs from the program segment prefix; called once,
     // before the run.
     void start(uint8_t user_break_setting);
+    // The last call before the exit: see the definition.
+    void settle_interrupt_key();
 
     status read_command_tail(text_view& tail) override;
     status measure_full_path(text_view name, size_t& length) override;

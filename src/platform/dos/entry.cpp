@@ -37,6 +37,7 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
     uint8_t user_break_setting = exchange_break_setting(0);
     system.start(user_break_setting);
     int exit_status = brimzel::run_patcher(system);
+    system.settle_interrupt_key();
     (void)exchange_break_setting(user_break_setting);
     brimzel_dos_exit(static_cast<uint32_t>(exit_status));
 }

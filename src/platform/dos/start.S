@@ -377,6 +377,64 @@ brimzel_critical_error:
         movw    $0x1f, %ax
         iret
 
+// void brimzel_guard_critical_errors(), void brimzel_end_critical_error_guard()
+// While the command interpreter runs the copy, every INT 21h passes through
+// the guard below, which puts the program's INT 24h handler back in the
+// vector table before DOS sees the call: an interpreter sets its own, which
+// would ask "Abort, Retry, Fail?" on the silenced output and wait for a key
+// no one knows to press, while a critical error in the copy must fail the
+// call that met it, as in the program. The copy left unmade is then found
+// by the check after it. The guard is only set where DOS takes "fail"
+// (DOS 3 and later), and taken out only while INT 21h is still the guard,
+// so that a program that hooked INT 21h above it is never cut off.
+        .globl brimzel_guard_critical_errors
+brimzel_guard_critical_errors:
+        pushl   %ebx
+        pushw   %es
+        movw    $0x3521, %ax
+        int     $0x21
+        movw    %bx, dos_call_vector
+        movw    %es, dos_call_vector + 2
+        movw    $critical_error_guard, %dx
+        movw    $0x2521, %ax
+        int     $0x21
+        popw    %es
+        popl    %ebx
+        retl
+
+        .globl brimzel_end_critical_error_guard
+brimzel_end_critical_error_guard:
+        pushl   %ebx
+        pushw   %es
+        pushw   %ds
+        movw    $0x3521, %ax
+        int     $0x21
+        movw    %es, %ax
+        movw    %cs, %dx
+        cmpw    %ax, %dx
+        jne     1f
+        cmpw    $critical_error_guard, %bx
+        jne     1f
+        ldsw    dos_call_vector, %dx
+        movw    $0x2521, %ax
+        int     $0x21
+1:      popw    %ds
+        popw    %es
+        popl    %ebx
+        retl
+
+critical_error_guard:
+        pushw   %ax
+        pushw   %ds
+        xorw    %ax, %ax
+        movw    %ax, %ds
+        movw    $brimzel_critical_error, critical_error_vector
+        movw    %cs, critical_error_vector + 2
+        popw    %ds
+        popw    %ax
+        ljmpw   *%cs:dos_call_vector
+        .set    critical_error_vector, 0x24 * 4
+
 // [[noreturn]] void brimzel_dos_exit(uint32_t status)
 // INT 21h 4Ch, once INT 1Bh is the user's again.
         .globl brimzel_dos_exit
@@ -412,6 +470,8 @@ brimzel_interrupt_key_pressed:
         .bss
         .p2align 2
 saved_esp:
+        .long   0
+dos_call_vector:
         .long   0
         .globl brimzel_dos_takes_fail
 brimzel_dos_takes_fail:
