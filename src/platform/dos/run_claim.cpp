@@ -67,7 +67,9 @@ bool dos_shares_files(bool dos3) {
 
 // A missing file is created (3Ch, which gives no sharing mode) and opened
 // again. Another run may create it or take it in between: its hold then
-// shows as a sharing error, here or in the second open.
+// shows as a sharing error, here or in the second open. A DOS that refuses
+// the sharing mode itself (DOS 2 without sharing) has the new file deleted
+// again, so that nothing is left.
 lock_attempt try_lock_file(const char* asciz, bool dos3, uint32_t& handle) {
     uint32_t error = 0;
     lock_attempt attempt = open_exclusive(asciz, dos3, handle, error);
@@ -76,13 +78,21 @@ lock_attempt try_lock_file(const char* asciz, bool dos3, uint32_t& handle) {
     create.ax = 0x3C00;
     create.cx = 0;
     create.dx = offset_of(asciz);
-    if (!call_dos(create)) {
+    const bool created = !call_dos(create);
+    if (created) {
         registers close;
         close.ax = 0x3E00;
         close.bx = create.ax;
         (void)call_dos(close);
     }
-    return open_exclusive(asciz, dos3, handle, error);
+    attempt = open_exclusive(asciz, dos3, handle, error);
+    if (created && attempt == lock_attempt::unavailable) {
+        registers remove;
+        remove.ax = 0x4100;
+        remove.dx = offset_of(asciz);
+        (void)call_dos(remove);
+    }
+    return attempt;
 }
 
 // INT 21h 4202h gives the file's size; then 3Eh, then 41h. A delete that
