@@ -41,9 +41,17 @@ constinit run_state state;
 [[nodiscard]] status put_copy_in_place(platform& system, const copy_command& command,
                                        deleted_file& deleted) {
     BRIMZEL_TRY(system.set_read_only(command.source, true));
+    uint64_t size = 0;
+    const bool found = system.measure_file(command.destination, size) == status::ok;
     if (system.delete_file(command.destination, deleted) != status::ok) {
-        // Nothing is lost yet: the next run may write "temp.tf_" again.
-        (void)system.set_read_only(command.source, false);
+        // A delete refused with the file still there has lost nothing, and
+        // the next run may write "temp.tf_" again. But a delete can fail
+        // part way, once the file is gone (DOS removes the entry, then
+        // meets a diskette that became write-protected): then "temp.tf_"
+        // holds the only whole copy and stays read-only.
+        if (!found || system.measure_file(command.destination, size) == status::ok) {
+            (void)system.set_read_only(command.source, false);
+        }
         return status::failed;
     }
     BRIMZEL_TRY(system.run_copy_command(command, deleted));

@@ -14,8 +14,9 @@
 //     shell reads a name;
 //   - the claim: a lock on each directory on POSIX (a record lock on
 //     "temp.tf_" where only files open for writing lock, none where nothing
-//     locks), a named mutex for each directory on Windows, and nothing on
-//     DOS, which runs one program at a time;
+//     locks), a named mutex for each directory on Windows, and on DOS a lock
+//     file in each directory held open with sharing denied where DOS shares
+//     files between programs (nothing where it runs one at a time);
 //   - what deleted_file records: each backend's own, in its include folder.
 // A run names two files, `file_name` and "temp.tf_", each always by the
 // same bytes: a backend that keeps something for each name (POSIX keeps its

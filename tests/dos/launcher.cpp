@@ -14,7 +14,11 @@
 // break checking off before the child runs instead of on; /HOST=L writes the
 // letter L to COM1 just before the child starts and waits for a byte back,
 // as HOST.COM does, so that what the host then does for the run (a key it
-// sends after a delay) counts from the child's start, not RUN.COM's.
+// sends after a delay) counts from the child's start, not RUN.COM's. A word
+// /FAILDEL has the child's first delete (INT 21h 41h) done and then reported
+// as failed (failing_delete.S). A word /HOLD has RUN.COM hold the current
+// directory's lock file, TEMP.TF$, as another run would, while the child
+// runs, and press Ctrl-Break for it two seconds in (interrupt_key_later.S).
 #include <stddef.h>
 #include <stdint.h>
 
@@ -32,6 +36,7 @@ char base[128];
 char settings[4][128];
 size_t setting_count = 0;
 uint32_t leave_paragraphs = 0;
+bool hold_lock = false;
 uint8_t break_for_the_child = 1;
 uint8_t host_letter = 0;
 alignas(16) uint8_t environment[2048];
@@ -255,6 +260,68 @@ void ignore_interrupt_key() {
                              brimzel::dos::program_segment());
 }
 
+extern "C" {
+void brimzel_test_failing_delete();
+extern uint32_t brimzel_test_previous_dos;
+extern uint8_t brimzel_test_delete_armed;
+void brimzel_test_timer_tick();
+extern uint32_t brimzel_test_previous_timer;
+extern uint16_t brimzel_test_ticks_left;
+}
+
+// INT 21h 35h: the far pointer in vector `number`.
+uint32_t read_vector(uint32_t number) {
+    uint32_t bx;
+    uint16_t es;
+    asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %1\n\tpopw %%es"
+                 : "=b"(bx), "=r"(es)
+                 : "a"(0x3500u | number)
+                 : "memory", "cc");
+    return (static_cast<uint32_t>(es) << 16) | (bx & 0xFFFF);
+}
+
+// INT 21h 25h, which takes DS:DX.
+void set_vector(uint32_t number, uint32_t far_pointer) {
+    asm volatile("pushw %%ds\n\tmovw %%bx, %%ds\n\tint $0x21\n\tpopw %%ds"
+                 :
+                 : "a"(0x2500u | number), "d"(far_pointer & 0xFFFF), "b"(far_pointer >> 16)
+                 : "memory", "cc");
+}
+
+uint32_t far_pointer_to(void (*code)()) {
+    return static_cast<uint32_t>(brimzel::dos::program_segment()) << 16 |
+           offset_of(reinterpret_cast<const void*>(code));
+}
+
+// The lock file as a run holds it: read and write, every other program
+// denied. Returns its handle, or 0xFFFF.
+const char lock_name[] = "TEMP.TF$";
+uint32_t hold_lock_file() {
+    uint32_t created = open_file(lock_name, 0x3C00);
+    if (created == 0xFFFF) return created;
+    registers close;
+    close.ax = 0x3E00;
+    close.bx = created;
+    (void)call_dos(close);
+    return open_file(lock_name, 0x3D12);
+}
+
+void let_go_of_lock_file(uint32_t handle) {
+    registers r;
+    r.ax = 0x3E00;
+    r.bx = handle;
+    (void)call_dos(r);
+    r.ax = 0x4100;
+    r.dx = offset_of(lock_name);
+    (void)call_dos(r);
+}
+
+bool is_word(const char* word, const char* option) {
+    size_t i = 0;
+    while (option[i] != '\0' && word[i] == option[i]) ++i;
+    return option[i] == '\0' && word[i] == '\0';
+}
+
 }  // namespace
 
 extern "C" [[noreturn]] void brimzel_dos_main() {
@@ -276,6 +343,14 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
         if (take_leave(settings[setting_count])) continue;
         if (take_break_off(settings[setting_count])) continue;
         if (take_host(settings[setting_count])) continue;
+        if (is_word(settings[setting_count], "/FAILDEL")) {
+            brimzel_test_delete_armed = 1;
+            continue;
+        }
+        if (is_word(settings[setting_count], "/HOLD")) {
+            hold_lock = true;
+            continue;
+        }
         ++setting_count;
     }
     uint16_t child_environment = 0;
@@ -302,7 +377,24 @@ extern "C" [[noreturn]] void brimzel_dos_main() {
                                segment};
     if (host_letter != 0) ask_host(host_letter);
     set_interrupt_key_vector(dos_key_offset, dos_key_segment);
+    const bool hooked = brimzel_test_delete_armed != 0;
+    if (hooked) {
+        brimzel_test_previous_dos = read_vector(0x21);
+        set_vector(0x21, far_pointer_to(&brimzel_test_failing_delete));
+    }
+    uint32_t lock = 0xFFFF;
+    if (hold_lock) {
+        lock = hold_lock_file();
+        brimzel_test_ticks_left = 36;
+        brimzel_test_previous_timer = read_vector(0x1C);
+        set_vector(0x1C, far_pointer_to(&brimzel_test_timer_tick));
+    }
     uint32_t error = brimzel::dos::brimzel_dos_exec(program, &parameters);
+    if (hooked) set_vector(0x21, brimzel_test_previous_dos);
+    if (hold_lock) {
+        set_vector(0x1C, brimzel_test_previous_timer);
+        if (lock != 0xFFFF) let_go_of_lock_file(lock);
+    }
     ignore_interrupt_key();
     uint8_t after = break_setting();
     if (error != 0) {

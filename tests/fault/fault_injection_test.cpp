@@ -207,8 +207,9 @@ TEST(interrupt_key, cannot_stop_the_replacing_stage) {
     // test's process here.
     EXPECT_EQ(run_patcher(system), 0);
     EXPECT_EQ(interrupted,
-              (std::vector<std::string>{"delete_file", "run_copy_command", "measure_file",
-                                        "measure_file", "commit_file", "delete_file"}));
+              (std::vector<std::string>{"measure_file", "delete_file", "run_copy_command",
+                                        "measure_file", "measure_file", "commit_file",
+                                        "delete_file"}));
     EXPECT_EQ(read_file("data.txt"), many_lines("NEW2"));
     EXPECT_FALSE(fs::exists("temp.tf_"));
     struct sigaction after = {};

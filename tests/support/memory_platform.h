@@ -41,6 +41,9 @@ public:
     size_t bytes_lost_by_copy = 0;
     bool interpreter_missing = false;
     bool claim_refused = false;
+    // The next delete removes the file and then reports a failure, as DOS
+    // does when the diskette becomes write-protected part way through.
+    bool delete_fails_part_way = false;
 
     status read_command_tail(text_view& result) override {
         result = view_of(tail);
@@ -109,6 +112,11 @@ public:
     status delete_file(text_view name, deleted_file& deleted) override {
         auto found = files.find(string_of(name));
         if (found == files.end() || found->second.read_only) return status::failed;
+        if (delete_fails_part_way) {
+            delete_fails_part_way = false;
+            files.erase(found);
+            return status::failed;
+        }
         deleted = {};
         last_record_ = &deleted;
         deleted_permissions_ = found->second.permissions;

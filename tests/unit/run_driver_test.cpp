@@ -67,6 +67,29 @@ TEST(run_patcher, changes_nothing_while_a_read_only_temporary_file_holds_a_text)
     EXPECT_TRUE(system.files["temp.tf_"].read_only);
 }
 
+// A delete that fails once the file is gone leaves "temp.tf_" read-only
+// with the only whole text, so that the next run in the folder, on any
+// file, refuses to empty it. One refused with the file still there lets
+// the next run write "temp.tf_" again (named_file_read_only below).
+TEST(run_patcher, keeps_the_temporary_file_read_only_after_a_delete_that_failed_part_way) {
+    memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
+    system.delete_fails_part_way = true;
+    EXPECT_EQ(run_patcher(system), exit_failure);
+    EXPECT_EQ(system.console, failure);
+    EXPECT_EQ(system.files.count("DATA.TXT"), 0u);
+    EXPECT_EQ(system.files["temp.tf_"].bytes, "NEW2\r\n");
+    EXPECT_TRUE(system.files["temp.tf_"].read_only);
+
+    system.console.clear();
+    system.files["OTHER.TXT"].bytes = "AAAA\r\n";
+    system.tail = "other.txt aaaa bbbb";
+    EXPECT_EQ(run_patcher(system), exit_failure);
+    EXPECT_EQ(system.console, failure);
+    EXPECT_EQ(system.files["OTHER.TXT"].bytes, "AAAA\r\n");
+    EXPECT_EQ(system.files["temp.tf_"].bytes, "NEW2\r\n");
+    EXPECT_TRUE(system.files["temp.tf_"].read_only);
+}
+
 TEST(run_patcher, fails_with_the_message_once_and_status_one) {
     memory_platform system = platform_with("missing.txt a b", "DATA.TXT", "A\r\n");
     EXPECT_EQ(run_patcher(system), exit_failure);

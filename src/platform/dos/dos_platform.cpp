@@ -276,9 +276,69 @@ status dos_platform::open_for_reading(text_view name, file_handle& file) {
     return status::ok;
 }
 
-// DOS runs one program at a time: no other run can be using the directory.
-status dos_platform::claim_temporary_file(text_view) { return status::ok; }
-void dos_platform::release_temporary_file() {}
+// The lock file of the directory that holds `name`, by its full path; none
+// when the path cannot be had.
+status dos_platform::lock_directory_of(text_view name, size_t index) {
+    static constexpr text_constant lock_name{"TEMP.TF$"};
+    char* full = locks_[index].name.bytes;
+    BRIMZEL_TRY(resolve_full_path(name, locks_[index].name.bytes));
+    size_t directory_end = asciz_size(full);
+    while (directory_end > 0 && full[directory_end - 1] != '\\') --directory_end;
+    if (directory_end == 0 || directory_end + lock_name.size >= path_capacity)
+        return status::failed;
+    copy_bytes(reinterpret_cast<uint8_t*>(full + directory_end), lock_name);
+    full[directory_end + lock_name.size] = '\0';
+    return status::ok;
+}
+
+// Waits while another program holds the lock file; the interrupt key ends
+// the wait, and the run, with nothing changed. Where there is no lock to be
+// had the run goes on without it.
+status dos_platform::wait_for_lock(size_t index) {
+    lock_file& lock = locks_[index];
+    while (true) {
+        lock_attempt attempt = try_lock_file(lock.name.bytes, has_full_path_call_, lock.handle);
+        if (attempt != lock_attempt::busy) {
+            if (attempt != lock_attempt::held) lock.handle = no_lock;
+            return status::ok;
+        }
+        if (interrupted()) return status::failed;
+        pause_between_attempts();
+    }
+}
+
+// Where DOS shares files between programs running at once, the run holds
+// the lock file of its current directory, for "temp.tf_", and of the named
+// file's directory, taken in the order of their full paths; where it does
+// not, one program runs at a time and nothing is held.
+status dos_platform::claim_temporary_file(text_view name) {
+    if (!dos_shares_files(has_full_path_call_)) return status::ok;
+    BRIMZEL_TRY(lock_directory_of(literal("TEMP.TF_"), 0));
+    char* current = locks_[0].name.bytes;
+    char* named = locks_[1].name.bytes;
+    if (lock_directory_of(name, 1) != status::ok || same_asciz(current, named)) named[0] = '\0';
+    size_t i = 0;
+    while (current[i] != '\0' && current[i] == named[i]) ++i;
+    const bool named_first =
+        named[0] != '\0' && static_cast<uint8_t>(named[i]) < static_cast<uint8_t>(current[i]);
+    for (size_t k = 0; k < 2; ++k) {
+        const size_t index = named_first ? 1 - k : k;
+        if (locks_[index].name.bytes[0] == '\0') continue;
+        if (wait_for_lock(index) != status::ok) {
+            release_temporary_file();
+            return status::failed;
+        }
+    }
+    return status::ok;
+}
+
+void dos_platform::release_temporary_file() {
+    for (lock_file& lock : locks_) {
+        if (lock.handle == no_lock) continue;
+        unlock_file(lock.handle, lock.name.bytes);
+        lock.handle = no_lock;
+    }
+}
 
 // INT 21h 4300h reads the attributes and 4301h sets them, with only the
 // read-only bit changed: the archive bit and the rest stay as they were.
@@ -486,9 +546,14 @@ status dos_platform::find_command_interpreter() {
 
 // Both files are closed by now, so the memory the copy will have is freed
 // here already: the far block, and the program's own down to its 64 KiB.
-// The interpreter needs at least its file's bytes, a prefix and a copy of
-// the environment; less than that fails for certain, while what it needs
-// beyond is known only to itself, and its start is checked when it runs.
+// The interpreter needs its file's bytes, a prefix and a copy of the
+// environment to be loaded, and then memory to work in, which only it
+// knows: short of it, it fails once the named file is deleted, or asks
+// where its messages are and waits (FreeCOM, which wants about 44 KiB past
+// its file; SvarCOM about 27 KiB). 48 KiB covers every interpreter the
+// program is tested with, so that a run with less is refused while nothing
+// is changed, and is less than the program's far buffers take, so that a
+// small interpreter still runs where those could not be had.
 bool dos_platform::interpreter_fits(const found_file& found) {
     release_far_memory();
     uint32_t available = 0;
@@ -498,8 +563,9 @@ bool dos_platform::interpreter_fits(const found_file& found) {
     largest.bx = 0xFFFF;
     (void)call_dos(largest);
     static constexpr uint32_t prefix_paragraphs = 0x10;
-    return (largest.bx & 0xFFFF) >=
-           found.size() / 16 + 1 + prefix_paragraphs + environment_paragraphs_;
+    static constexpr uint32_t working_paragraphs = 0xC00;
+    return (largest.bx & 0xFFFF) >= found.size() / 16 + 1 + prefix_paragraphs +
+                                        environment_paragraphs_ + working_paragraphs;
 }
 
 // COMMAND.COM /C runs the command; its own result is never reported, so the

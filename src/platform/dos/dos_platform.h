@@ -5,6 +5,7 @@
 #include "../../backend_limits.h"
 #include "../platform.h"
 #include "far_buffer.h"
+#include "run_claim.h"
 
 namespace brimzel::dos {
 
@@ -65,6 +66,8 @@ private:
     [[nodiscard]] bool interpreter_fits(const found_file& found);
     void take_far_memory();
     [[gnu::noinline]] void release_far_memory();
+    [[nodiscard]] status lock_directory_of(text_view name, size_t index);
+    [[nodiscard]] status wait_for_lock(size_t index);
 
     uint8_t tail_[limits::command_tail_capacity];
     size_t tail_size_ = 0;
@@ -84,6 +87,14 @@ private:
     uint16_t far_segment_ = 0;
     far_buffer reader_;
     far_buffer writer_;
+    // The lock files of the directories the run holds (run_claim.h): the
+    // current directory's and the named file's, in the order of their
+    // paths, so that two runs never each wait for the other.
+    struct lock_file {
+        uint32_t handle = no_lock;
+        path name;
+    };
+    lock_file locks_[2];
 };
 
 }  // namespace brimzel::dos
