@@ -56,9 +56,9 @@ struct copy_command {
     text_view source;        // "temp.tf_"
     text_view destination;   // NAME
     text_view redirection;   // " >nul", at the end
-    // The run's own "temp.tf_", open since the pass wrote it: a backend that
-    // copies the file itself copies from here, never from whatever file the
-    // name finds by then.
+    // The run's own "temp.tf_", open since the pass wrote it, until
+    // prepare_copy has returned: a backend that copies the file itself
+    // copies from here, never from whatever file the name finds by then.
     file_handle source_file;
 };
 
@@ -136,9 +136,11 @@ public:
     // the destination's directory allows an unnamed file (O_TMPFILE) and
     // the process can name it later. A backend that cannot (DOS, whose
     // command interpreter copies; POSIX where the file system has no
-    // unnamed files) does nothing and leaves `copy` none. Fails, with the
-    // destination as it was, when the copy cannot be made or named: no
-    // room, no access, no way to name it.
+    // unnamed files) leaves `copy` none; it keeps in `deleted` what its
+    // copy after the delete needs (POSIX: a descriptor of
+    // command.source_file, which the caller closes once this returns).
+    // Fails, with the destination as it was, when the copy cannot be made
+    // or named: no room, no access, no way to name it.
     [[nodiscard]] virtual status prepare_copy(const copy_command& command, deleted_file& deleted,
                                               file_handle& copy) = 0;
 
@@ -161,8 +163,8 @@ public:
     // giving it the name, where nothing is, and putting the name on stable
     // storage. Without one, the copy is carried out, waiting for it to end:
     // on DOS the command interpreter runs the command and only its start is
-    // seen; the POSIX and Windows backends copy command.source_file
-    // themselves, so that no shell ever reads the name, create the
+    // seen; the POSIX and Windows backends copy the run's own temporary
+    // file themselves, so that no shell ever reads the name, create the
     // destination only where nothing is, and give it what `deleted`
     // recorded of the file deleted under its name. POSIX never leaves a
     // copy cut short under the name as if it were whole: it keeps it

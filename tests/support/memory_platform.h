@@ -151,7 +151,7 @@ public:
         const text_view redirection = command.redirection;
         bool ends_line = redirection.data + redirection.size == line.data + line.size;
         redirections.push_back(ends_line ? string_of(redirection) : "not at the command's end");
-        auto source = files.find(name_of(command.source_file));
+        auto source = files.find(string_of(command.source));
         if (source == files.end()) return status::ok;  // as COMMAND.COM: no result
         std::string copied =
             copies_hold_instead.empty() ? source->second.bytes : copies_hold_instead;

@@ -35,10 +35,11 @@ TEST(run_patcher, replaces_the_named_file_and_prints_nothing) {
     EXPECT_EQ(system.files["DATA.TXT"].bytes, "NEW2\r\n");
     EXPECT_EQ(system.events,
               (std::vector<std::string>{"claim temp.tf_ and DATA.TXT", "close DATA.TXT",
-                                        "commit temp.tf_", "hold interrupts", "read-only temp.tf_",
-                                        "delete DATA.TXT", "copy temp.tf_ DATA.TXT >nul",
-                                        "close DATA.TXT", "commit DATA.TXT", "writable DATA.TXT",
-                                        "close temp.tf_", "writable temp.tf_", "delete temp.tf_",
+                                        "commit temp.tf_", "hold interrupts", "close temp.tf_",
+                                        "read-only temp.tf_", "delete DATA.TXT",
+                                        "copy temp.tf_ DATA.TXT >nul", "close DATA.TXT",
+                                        "commit DATA.TXT", "writable DATA.TXT", "writable temp.tf_",
+                                        "delete temp.tf_",
                                         "release interrupts", "release temp.tf_"}));
     EXPECT_FALSE(system.files["DATA.TXT"].read_only);
     EXPECT_EQ(system.redirections, std::vector<std::string>{" >nul"});
@@ -54,9 +55,9 @@ TEST(run_patcher, checks_a_prepared_copy_before_the_delete) {
     EXPECT_EQ(system.files["DATA.TXT"].bytes, "NEW2\r\n");
     EXPECT_EQ(system.events,
               (std::vector<std::string>{"claim temp.tf_ and DATA.TXT", "close DATA.TXT",
-                                        "commit temp.tf_", "hold interrupts", "read-only temp.tf_",
-                                        "prepare DATA.TXT", "delete DATA.TXT", "name DATA.TXT",
-                                        "close (copy of DATA.TXT)", "close temp.tf_", "writable temp.tf_", "delete temp.tf_",
+                                        "commit temp.tf_", "hold interrupts", "prepare DATA.TXT",
+                                        "close temp.tf_", "read-only temp.tf_", "delete DATA.TXT",
+                                        "name DATA.TXT", "close (copy of DATA.TXT)", "writable temp.tf_", "delete temp.tf_",
                                         "release interrupts", "release temp.tf_"}));
 }
 

@@ -76,7 +76,9 @@ constexpr mode_t temporary_mode = 0600;
     if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode) || is_read_only(info)) {
         return status::failed;
     }
+    int copy_source = deleted.copy_source;
     deleted = {};
+    deleted.copy_source = copy_source;
     deleted.permissions = info.st_mode & 07777;
     deleted.owner = info.st_uid;
     deleted.group = info.st_gid;
@@ -324,7 +326,11 @@ status posix_platform::prepare_copy(const copy_command& command, deleted_file& d
     char directory[path_capacity];
     directory_of(destination, directory, sizeof directory);
     int file = open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, temporary_mode);
-    if (file < 0) return ok_if(lacks_unnamed_files(errno));
+    if (file < 0 && !lacks_unnamed_files(errno)) return status::failed;
+    if (file < 0) {
+        deleted.copy_source = fcntl(descriptor_of(command.source_file), F_DUPFD_CLOEXEC, 0);
+        return ok_if(deleted.copy_source >= 0);
+    }
     status made = fill_copy(descriptor_of(command.source_file), file);
     if (made == status::ok) made = restore_attributes(file, deleted);
     if (made == status::ok) made = ok_if(fsync(file) == 0);
@@ -350,11 +356,13 @@ status posix_platform::run_copy_command(const copy_command& command, const delet
         BRIMZEL_TRY(name_copy(descriptor_of(copy), destination));
         return commit_directory_of(destination, descriptor_of(copy));
     }
+    if (deleted.copy_source < 0) return status::failed;
     int to = -1;
     status copied = create_named_copy(destination, deleted, to);
-    if (copied == status::ok) copied = fill_copy(descriptor_of(command.source_file), to);
+    if (copied == status::ok) copied = fill_copy(deleted.copy_source, to);
     if (copied == status::ok && deleted.recorded) copied = restore_attributes(to, deleted);
     if (to >= 0 && close_file(to) != status::ok) copied = status::failed;
+    ::close(deleted.copy_source);
     return copied;
 }
 
