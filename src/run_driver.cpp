@@ -51,14 +51,12 @@ constinit run_state state;
 [[nodiscard]] status prepare_checked_copy(platform& system, const copy_command& command,
                                           const text_digest& written, replacing_storage& storage,
                                           file_handle& copy) {
-    BRIMZEL_TRY(system.prepare_copy(command, storage.deleted, copy));
-    if (copy.is_none()) return status::ok;
-    status checked = check_copy(system, copy, written, storage.check);
-    if (checked != status::ok) {
-        (void)system.close(copy);
-        copy = no_file;
-    }
-    return checked;
+    text_digest holds;
+    BRIMZEL_TRY(system.prepare_copy(command, storage.deleted, copy, holds));
+    if (copy.is_none() || holds == written) return status::ok;
+    (void)system.close(copy);
+    copy = no_file;
+    return status::failed;
 }
 
 // The copy is made (where the backend makes it before the delete) from the

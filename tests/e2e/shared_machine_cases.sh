@@ -110,16 +110,19 @@ else
     *) fail "1: status $status after the swap" ;;
   esac
 fi
-# A "temp.tf_" planted by another user in a sticky folder.
-sticky=$work/sticky
-fresh_directory "$sticky" 1777 root:root
-cp "$work/original" "$sticky/DATA.TXT" && chown $alice:$alice "$sticky/DATA.TXT"
-as $bob sh -c "printf 'PLANTED\r\n' >'$sticky/temp.tf_' && chmod 0666 '$sticky/temp.tf_'"
-brimzel_as $alice "$sticky" DATA.TXT old1 new2
-status=$?
-[ "$status" = 1 ] || fail "1: status $status with another user's temp.tf_ in a sticky folder"
-same "$sticky/DATA.TXT" "$work/original" || fail "1: the file changed with another user's temp.tf_"
-[ "$(cat "$sticky/temp.tf_")" = "$(printf 'PLANTED\r')" ] || fail "1: the planted temp.tf_ was written"
+# A "temp.tf_" planted by another user in a sticky folder, met by a user's
+# run and by root's.
+for user in $alice 0; do
+  sticky=$work/sticky
+  fresh_directory "$sticky" 1777 root:root
+  cp "$work/original" "$sticky/DATA.TXT" && chown $user:$user "$sticky/DATA.TXT"
+  as $bob sh -c "printf 'PLANTED\r\n' >'$sticky/temp.tf_' && chmod 0666 '$sticky/temp.tf_'"
+  brimzel_as $user "$sticky" DATA.TXT old1 new2
+  status=$?
+  [ "$status" = 1 ] || fail "1: user $user: status $status with another user's temp.tf_ in a sticky folder"
+  same "$sticky/DATA.TXT" "$work/original" || fail "1: user $user: the file changed with another user's temp.tf_"
+  [ "$(cat "$sticky/temp.tf_")" = "$(printf 'PLANTED\r')" ] || fail "1: user $user: the planted temp.tf_ was written"
+done
 
 # 2. A refused run (the file is read-only, in a folder of the user's own)
 # leaves temp.tf_ for its owner alone; so does one that finds a 0644 one.

@@ -431,7 +431,8 @@ status windows_platform::delete_file(text_view name, deleted_file& deleted) {
 status windows_platform::find_command_interpreter() { return status::ok; }
 
 // Windows copies the file itself, once the named file is deleted.
-status windows_platform::prepare_copy(const copy_command&, deleted_file&, file_handle& copy) {
+status windows_platform::prepare_copy(const copy_command&, deleted_file&, file_handle& copy,
+                                      text_digest&) {
     copy = no_file;
     return status::ok;
 }
@@ -440,8 +441,8 @@ status windows_platform::prepare_copy(const copy_command&, deleted_file&, file_h
 // % is a valid character in a DOS name. The copy of a deleted file comes
 // back under the name's folder part and the spelling its entry had, with
 // that file's attributes rather than the temporary file's.
-status windows_platform::run_copy_command(const copy_command& command,
-                                          const deleted_file& deleted, file_handle) {
+status windows_platform::run_copy_command(const copy_command& command, const deleted_file& deleted,
+                                          file_handle) {
     BRIMZEL_TRY(widen(command.source, name_));
     BRIMZEL_TRY(widen(command.destination, second_name_));
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
