@@ -135,9 +135,9 @@ public:
     // that file is deleted: every byte in it, the destination's attributes
     // given to it (recorded in `deleted`), on stable storage, and no name of
     // its own yet; `copy` is left open on it, and `holds` is the digest of
-    // what the copy holds, read back from the copy itself (not from the
-    // temporary file), so that the caller checks it before anything is
-    // lost. POSIX makes it where
+    // every byte the backend put into it, as it took them from
+    // command.source_file, so that the caller checks it against what the
+    // pass wrote before anything is lost. POSIX makes it where
     // the destination's directory allows an unnamed file (O_TMPFILE) and
     // the process can name it later. A backend that cannot (DOS, whose
     // command interpreter copies; POSIX where the file system has no

@@ -332,11 +332,7 @@ status posix_platform::prepare_copy(const copy_command& command, deleted_file& d
         deleted.copy_source = fcntl(descriptor_of(command.source_file), F_DUPFD_CLOEXEC, 0);
         return ok_if(deleted.copy_source >= 0);
     }
-    copy_read_back read_back({read_back_buffer_, sizeof read_back_buffer_});
-    read_back.start(file);
-    status made = fill_copy(descriptor_of(command.source_file), file, &read_back);
-    status read = read_back.finish(holds);
-    if (made == status::ok) made = read;
+    status made = copy_with_digest(descriptor_of(command.source_file), file, holds);
     if (made == status::ok) made = restore_attributes(file, deleted);
     if (made == status::ok) made = ok_if(fsync(file) == 0);
     if (made == status::ok) made = can_name_copy(file, destination);
@@ -363,16 +359,38 @@ status posix_platform::run_copy_command(const copy_command& command, const delet
     if (deleted.copy_source < 0) return status::failed;
     int to = -1;
     status copied = create_named_copy(destination, deleted, to);
-    if (copied == status::ok) copied = fill_copy(deleted.copy_source, to, nullptr);
+    if (copied == status::ok) copied = fill_copy(deleted.copy_source, to);
     if (copied == status::ok && deleted.recorded) copied = restore_attributes(to, deleted);
     if (to >= 0 && close_file(to) != status::ok) copied = status::failed;
     ::close(deleted.copy_source);
     return copied;
 }
 
-// Every byte of `from`, from its start, appended to `to`; `read_back`, when
-// given, is told how far the copy has come.
-status posix_platform::fill_copy(int from, int to, copy_read_back* read_back) {
+// Every byte of `from`, from its start, appended to `to` through the buffer,
+// with the digest of every byte handed to the copy. Read into a buffer that
+// stays in the cache, digested there and written from there, the bytes cost
+// no more than the kernel's own copy (copy_file_range), where a read of the
+// finished copy would cost a pass over the whole text.
+status posix_platform::copy_with_digest(int from, int to, text_digest& copied) {
+    off_t offset = 0;
+    writeback_steps writeback;
+    while (true) {
+        ssize_t got;
+        do {
+            got = pread(from, digest_buffer_, sizeof digest_buffer_, offset);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) return status::failed;
+        if (got == 0) return status::ok;
+        text_view bytes{digest_buffer_, static_cast<size_t>(got)};
+        copied.add(bytes);
+        BRIMZEL_TRY(write_all(to, bytes));
+        offset += got;
+        writeback.wrote(to, bytes.size);
+    }
+}
+
+// Every byte of `from`, from its start, appended to `to`.
+status posix_platform::fill_copy(int from, int to) {
     off_t offset = 0;
     bool in_kernel = true;
     writeback_steps writeback;
@@ -382,7 +400,6 @@ status posix_platform::fill_copy(int from, int to, copy_read_back* read_back) {
             copy_some(from, offset, to, {copy_buffer_, sizeof copy_buffer_}, in_kernel, count));
         if (count == 0) return status::ok;
         writeback.wrote(to, count);
-        if (read_back != nullptr) read_back->copied(static_cast<uint64_t>(offset));
     }
 }
 

@@ -6,7 +6,6 @@
 #include <sys/types.h>
 
 #include "../platform.h"
-#include "copy_read_back.h"
 #include "path_text.h"
 #include "run_claim.h"
 #include "write_behind.h"
@@ -53,7 +52,8 @@ private:
         bool used = false;
     };
     [[nodiscard]] status resolve(text_view name, const char*& path);
-    [[nodiscard]] status fill_copy(int from, int to, copy_read_back* read_back);
+    [[nodiscard]] status fill_copy(int from, int to);
+    [[nodiscard]] status copy_with_digest(int from, int to, text_digest& copied);
 
     int argument_count_;
     const char* const* arguments_;
@@ -66,7 +66,7 @@ private:
     sigset_t signal_mask_ = {};
     bool ends_held_ = false;
     uint8_t copy_buffer_[64 * 1024];
-    uint8_t read_back_buffer_[256 * 1024];
+    uint8_t digest_buffer_[256 * 1024];
     path_counter path_counter_;
     write_behind writes_;
 };
