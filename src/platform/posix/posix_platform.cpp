@@ -53,10 +53,12 @@ namespace {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A file that this run may take for its own "temp.tf_": this user's, and
-// with no other name through which another file's text would change.
-[[nodiscard]] bool is_own_file(const struct stat& info) {
-    return info.st_uid == geteuid() && info.st_nlink == 1;
+// A file that this run may take for its own "temp.tf_": one it made, or
+// else this user's, and with no other name through which another file's
+// text would change. One it made may have another owner (root's files on
+// NFS with root squashed).
+[[nodiscard]] bool is_own_file(const struct stat& info, bool made_here) {
+    return (made_here || info.st_uid == geteuid()) && info.st_nlink == 1;
 }
 
 // Access for the owner alone, whatever the named file's mode.
@@ -252,15 +254,18 @@ status posix_platform::set_read_only(text_view name, bool read_only) {
 status posix_platform::open_for_writing(text_view name, file_handle other, file_handle& file) {
     const char* path = nullptr;
     BRIMZEL_TRY(resolve(name, path));
-    int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    if (!claim_.holds_any()) flags |= O_EXCL;
-    int opened = open(path, flags, temporary_mode);
+    constexpr int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int opened = open(path, flags | O_EXCL, temporary_mode);
+    bool created = opened >= 0;
+    if (!created && errno == EEXIST && claim_.holds_any()) {
+        opened = open(path, flags, temporary_mode);
+    }
     if (opened < 0) return status::failed;
     struct stat info;
     struct stat other_info;
     bool usable =
         fstat(opened, &info) == 0 && S_ISREG(info.st_mode) && !is_read_only(info) &&
-        is_own_file(info) &&
+        is_own_file(info, created || claim_.made(info)) &&
         (other.is_none() ||
          (fstat(descriptor_of(other), &other_info) == 0 && !is_same_file(info, other_info))) &&
         ((info.st_mode & 07777) == temporary_mode || fchmod(opened, temporary_mode) == 0) &&

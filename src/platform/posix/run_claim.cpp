@@ -153,6 +153,15 @@ status take_run_claim(const char* named_path, run_claim& claim) {
     return status::ok;
 }
 
+bool run_claim::made(const struct stat& file) const {
+    if (!created_temporary) return false;
+    for (int lock : locks) {
+        struct stat held;
+        if (lock >= 0 && fstat(lock, &held) == 0 && is_same_file(held, file)) return true;
+    }
+    return false;
+}
+
 void drop_run_claim(run_claim& claim) {
     if (claim.created_temporary) {
         struct stat linked;

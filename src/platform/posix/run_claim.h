@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <sys/stat.h>
 
 #include "../../status.h"
 
@@ -18,6 +19,9 @@ struct run_claim {
     // Whether any lock at all was had: without one, nothing keeps another
     // run from the same "temp.tf_".
     [[nodiscard]] bool holds_any() const { return locks[0] >= 0 || locks[1] >= 0; }
+
+    // Whether `file` is the "temp.tf_" the claim itself created and holds.
+    [[nodiscard]] bool made(const struct stat& file) const;
 };
 
 // Locks the current directory, which holds "temp.tf_", and the directory of
