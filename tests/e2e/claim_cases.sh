@@ -125,11 +125,12 @@ kill_a_with_b_queued_in() {
 # the text whole on the disk, in the file or in a "temp.tf_", and no run
 # that exited 0 left less than a whole text. For a text of whole blocks and
 # one with a short last block (5 MiB: more than one step of the copy), and
-# at each point: the read-only mark, the delete, the start and the middle of
-# the copy, the link of the copy, the commit of its bytes and of its entry,
-# the end of the mark and the final delete.
-kill_points=("chmod 1" "unlink,unlinkat 1" "copy_file_range 1" "copy_file_range 2" "linkat 1"
-             "fsync 3" "fsync 4" "chmod 2" "unlink,unlinkat 2")
+# at each point: the start and the middle of the copy (made without a name
+# before the delete), the commit of its bytes, the read-only mark, the
+# delete, the link of the copy, the commit of its entry, the end of the mark
+# and the final delete.
+kill_points=("pread64 1" "pread64 2" "fsync 3" "chmod 1" "unlink,unlinkat 1" "linkat 2"
+             "fsync 4" "chmod 2" "unlink,unlinkat 2")
 for lines in 65536 65539; do
   make_texts "$lines"
   for point in "${kill_points[@]}"; do

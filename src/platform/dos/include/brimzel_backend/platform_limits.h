@@ -40,4 +40,9 @@ inline constexpr size_t max_copy_command_size = 123;
 // of the lead bytes of two-byte characters.
 [[nodiscard]] constexpr bool is_lead_byte(unsigned char) { return false; }
 
+// The checksum of what a run writes is kept in one lane: four cost the
+// program some 700 bytes of its one segment, and the disk, not the sum,
+// sets the speed here.
+inline constexpr size_t digest_lanes = 1;
+
 }  // namespace brimzel::limits

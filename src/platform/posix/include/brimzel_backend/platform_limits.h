@@ -26,4 +26,8 @@ inline constexpr size_t command_tail_capacity = 32767;
 inline constexpr size_t max_copy_command_size = 124;
 [[nodiscard]] constexpr bool copy_command_cannot_carry(unsigned char) { return false; }
 
+// The checksum of what a run writes is kept in four lanes, which a wide
+// processor adds at once.
+inline constexpr size_t digest_lanes = 4;
+
 }  // namespace brimzel::limits

@@ -34,4 +34,8 @@ inline constinit unsigned char lead_bytes[32] = {};
 inline constexpr size_t max_copy_command_size = 124;
 [[nodiscard]] constexpr bool copy_command_cannot_carry(unsigned char) { return false; }
 
+// The checksum of what a run writes is kept in four lanes, which a wide
+// processor adds at once.
+inline constexpr size_t digest_lanes = 4;
+
 }  // namespace brimzel::limits
