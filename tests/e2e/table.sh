@@ -10,7 +10,13 @@
 # before and listed after as a plain file). An eighth column,
 # when present, sets the environment of the run: NAME=VALUE entries
 # separated by '|', and NAME= removes NAME. CONTENT, the tail and the console take \r \n
-# \t \\ \xHH escapes, and {{N*TEXT}} stands for TEXT repeated N times.
+# \t \\ \xHH escapes, and {{N*TEXT}} stands for TEXT repeated N times; in
+# what a file or the console must hold, {{VERSION}} stands for the version
+# in project() of the top CMakeLists.txt.
+
+# The version the program was built with, as the build takes it.
+table_version=$(sed -n 's/^project(brimzel VERSION \([0-9.]*\) .*/\1/p' \
+  "$(dirname "${BASH_SOURCE[0]}")/../../CMakeLists.txt")
 
 # Sets the case's columns as case_name, case_platforms, case_before,
 # case_tail, case_status, case_console, case_after, case_environment.
@@ -83,7 +89,7 @@ show_bytes() {  # show_bytes FILE
 check_bytes() {  # check_bytes WHAT FILE CONTENT
   local expected
   expected=$(mktemp) || { fail "no temporary file for comparing $1"; return 1; }
-  printf '%b' "$3" >"$expected"
+  printf '%b' "${3//\{\{VERSION\}\}/$table_version}" >"$expected"
   cmp -s "$2" "$expected" || fail "$1 holds $(show_bytes "$2"), expected $(show_bytes "$expected")"
   rm -f "$expected"
 }
