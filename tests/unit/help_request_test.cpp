@@ -20,8 +20,8 @@ using testing::string_of;
 const std::string usage = string_of(help_texts::usage);
 const std::string usage_request = string_of(help_texts::usage_request);
 const std::string version_request = string_of(help_texts::version_request);
-const std::string version_answer = string_of(help_texts::version_prefix) +
-                                   BRIMZEL_TEST_VERSION + string_of(help_texts::line_end);
+const std::string version_answer =
+    string_of(help_texts::version_prefix) + BRIMZEL_TEST_VERSION + string_of(help_texts::line_end);
 
 std::string console_after(const std::string& tail) {
     memory_platform system;
@@ -56,9 +56,14 @@ TEST(help_request, answers_the_version_request_where_the_backend_has_one) {
 
 // Anything more, less or otherwise is a run, and fails as the run would.
 TEST(help_request, leaves_every_other_tail_to_the_run) {
-    std::vector<std::string> tails = {"", "   ", usage_request + " x", "x " + usage_request,
-                                      usage_request + "\t", "\t" + usage_request,
-                                      usage_request.substr(1), usage_request + usage_request};
+    std::vector<std::string> tails = {"",
+                                      "   ",
+                                      usage_request + " x",
+                                      "x " + usage_request,
+                                      usage_request + "\t",
+                                      "\t" + usage_request,
+                                      usage_request.substr(1),
+                                      usage_request + usage_request};
     std::string capitals;
     for (char c : usage_request) capitals += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     if (capitals != usage_request) tails.push_back(capitals);
