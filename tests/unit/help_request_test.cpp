@@ -16,6 +16,7 @@ namespace {
 
 using testing::memory_platform;
 using testing::string_of;
+using testing::view_of;
 
 const std::string usage = string_of(help_texts::usage);
 const std::string usage_request = string_of(help_texts::usage_request);
@@ -71,9 +72,7 @@ TEST(help_request, leaves_every_other_tail_to_the_run) {
     for (const std::string& tail : tails) {
         memory_platform system;
         system.tail = tail;
-        EXPECT_FALSE(answer_help_request(system, {reinterpret_cast<const uint8_t*>(tail.data()),
-                                                  tail.size()}))
-            << tail;
+        EXPECT_FALSE(answer_help_request(system, view_of(tail))) << tail;
         EXPECT_EQ(system.console, "") << tail;
         EXPECT_EQ(run_patcher(system), exit_failure) << tail;
         EXPECT_EQ(system.console, "Brimzel error...\r\n") << tail;
