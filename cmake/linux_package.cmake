@@ -15,6 +15,8 @@ foreach(file brimzel.1 changelog)
 endforeach()
 add_custom_target(brimzel_docs ALL DEPENDS ${compressed_docs})
 
+# Stripped as in the packages, by a plain `cmake --install` too.
+install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 install(TARGETS brimzel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/doc/brimzel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz

@@ -1,7 +1,10 @@
 # What every package says about itself. The version is project()'s.
 set(BRIMZEL_MAINTAINER "Brimzel developers <brimzel@example.org>"
   CACHE STRING "Who the packages name as author and maintainer")
-set(BRIMZEL_COPYING "All rights reserved; no licence granted yet")
+set(BRIMZEL_COPYING "MIT")
+# The licence as DOS text, for the DOS and Windows zips.
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/doc/LICENSE.TXT @ONLY NEWLINE_STYLE CRLF)
+set(brimzel_license_text ${PROJECT_BINARY_DIR}/doc/LICENSE.TXT)
 set(brimzel_summary "patch a DOS text file in place without changing its line lengths")
 
 set(CPACK_PACKAGE_NAME brimzel)

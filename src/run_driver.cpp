@@ -1,6 +1,7 @@
 #include "run_driver.h"
 
 #include "backend_limits.h"
+#include "help_request.h"
 #include "patch_file.h"
 
 namespace brimzel {
@@ -128,6 +129,7 @@ constinit run_state state;
 [[nodiscard]] status run_stages(platform& system, run_state& run) {
     text_view tail;
     BRIMZEL_TRY(system.read_command_tail(tail));
+    if (answer_help_request(system, tail)) return status::ok;
     run_fields fields = split_command_tail(tail, {run.tail_storage, sizeof run.tail_storage});
     // Taken before the named file is opened: a run waiting for another on
     // the same file must read what that one put back, not the text it

@@ -5,7 +5,8 @@
 It prints one line for each reason tests were skipped for, with the groups
 it skipped (the tests that share a name up to the last dot) and the reason
 the first test of a group gave (the first line it printed that starts with
-"skipped:"), then "counts PASSED FAILED SKIPPED" for run_all.
+"skipped:"), then "failed NAME" for each test that failed, then
+"counts PASSED FAILED SKIPPED" for run_all.
 A test skipped by its own return code counts as skipped; one that could not
 run because the test it depends on failed counts as failed, as CTest has it.
 """
@@ -22,7 +23,8 @@ def reason_of(case, skipped):
 
 def main():
     path, preset = sys.argv[1], sys.argv[2]
-    passed = failed = 0
+    passed = 0
+    failed = []
     groups = {}
     for case in ElementTree.parse(path).getroot().iter("testcase"):
         status = case.get("status")
@@ -34,7 +36,7 @@ def main():
             group = case.get("name").rpartition(".")[0] or case.get("name")
             groups.setdefault(group, []).append(reason_of(case, skipped))
         else:
-            failed += 1
+            failed.append(case.get("name"))
     # A group's first test is the run the others read, where a tier has
     # one, and gives the reason for them all; groups skipped for the same
     # reason share a line.
@@ -45,7 +47,9 @@ def main():
         count = sum(size for _, size in named)
         names = ", ".join(f"{group}.*" for group, _ in named)
         print(f"== {preset}: {count} skipped ({names}): {reason}")
-    print(f"counts {passed} {failed} {sum(len(r) for r in groups.values())}")
+    for name in failed:
+        print(f"failed {name}")
+    print(f"counts {passed} {len(failed)} {sum(len(r) for r in groups.values())}")
 
 
 if __name__ == "__main__":

@@ -112,7 +112,9 @@ version=$(sed -n 's/^Version: *//p' <<<"$lsm")
 summary=$(sed -n 's/^Description: *//p' <<<"$lsm")
 for run in I1 I2; do
   shown "$run" | grep -qi '^bin\\brimzel\.com -> C:\\SVARDOS\\$' || fail "$run did not put BIN\\BRIMZEL.COM in C:\\SVARDOS"
-  shown "$run" | grep -qi 'installed: 0 errors, 3 files' || fail "$run did not install the package's three files"
+  shown "$run" | grep -qi 'installed: 0 errors, 4 files' || fail "$run did not install the package's four files"
+  shown "$run" | grep -qi '^doc\\brimzel\\license\.txt -> C:\\SVARDOS\\doc\\brimzel\\$' ||
+    fail "$run did not put the licence beside the manual"
 done
 for run in L1 L2; do
   listed=$(shown "$run" | grep -i '^BRIMZEL ')

@@ -1,8 +1,9 @@
 # Where the runs on real DOS kernels find the kernels' files: sourced by
 # run_real_dos.sh and pkg_install.sh. The files are not part of the project:
-# BRIMZEL_DOS_SYSTEMS names the folder that holds them, checked against its
-# SHA256SUMS. Without it, or without a tool, a run is skipped, or fails when
-# BRIMZEL_REQUIRE_REAL_DOS=1.
+# BRIMZEL_DOS_SYSTEMS names the folder that holds them, each checked against
+# the project's own list of their hashes, systems.sha256 beside this file.
+# Without the folder, a file the run needs or a tool, a run is skipped, or
+# fails when BRIMZEL_REQUIRE_REAL_DOS=1; a file that differs fails it.
 
 skip() {
   echo "skipped: $*"
@@ -10,19 +11,45 @@ skip() {
   exit 77
 }
 
-# Sets systems to the folder, or skips. FILES says what the run needs there.
+known_systems=$(dirname "${BASH_SOURCE[0]}")/systems.sha256
+
+# Checks the files of the folder SYSTEMS against the project's list: every
+# file of it there must have its hash, and those of the FOLDERS (the first
+# component of a path, "freedos") must be there. Says which differ and
+# fails, or which are missing and skips.
+check_dos_systems() {  # check_dos_systems SYSTEMS FOLDER...
+  local folder=$1 hash path differ="" absent=""
+  shift
+  while read -r hash path; do
+    case $hash in '' | '#'*) continue ;; esac
+    if [ -f "$folder/$path" ]; then
+      [ "$(sha256sum <"$folder/$path" | cut -d' ' -f1)" = "$hash" ] || differ+=" $path"
+    elif [[ " $* " == *" ${path%%/*} "* ]]; then
+      absent+=" $path"
+    fi
+  done <"$known_systems"
+  if [ -n "$differ" ]; then
+    echo "refused: these DOS system files in $folder are not the ones tests/dos/systems.sha256 lists:$differ"
+    exit 1
+  fi
+  [ -z "$absent" ] || skip "$folder lacks$absent"
+}
+
+# Sets systems to the folder, or skips. FILES says what the run needs there:
+# the folders it names ("freedos/") must be there whole.
 need_dos_systems() {  # need_dos_systems FILES TOOL...
   local files=$1 tool missing=""
   shift
   systems=${BRIMZEL_DOS_SYSTEMS:-}
-  [ -n "$systems" ] && [ -f "$systems/SHA256SUMS" ] ||
-    skip "set BRIMZEL_DOS_SYSTEMS to a folder of the DOS system files, published in github.com/codercowboy/freedosbootdisks, github.com/sergev/pc-xt-svardos and github.com/microsoft/MS-DOS, with a SHA256SUMS file:
-$files  with a SHA256SUMS file listing them"
+  [ -n "$systems" ] && [ -d "$systems" ] ||
+    skip "set BRIMZEL_DOS_SYSTEMS to a folder of the DOS system files, published in github.com/codercowboy/freedosbootdisks, github.com/sergev/pc-xt-svardos and github.com/microsoft/MS-DOS:
+$files  each checked against tests/dos/systems.sha256"
   PATH=$PATH:/usr/sbin
   for tool; do command -v "$tool" >/dev/null || missing+=" $tool"; done
   [ -z "$missing" ] || skip "the real-DOS tests need$missing (Debian's qemu-system-x86, bochs, bochsbios,
   vgabios, bochs-sdl, nasm, mtools and dosfstools)"
-  (cd "$systems" && sha256sum --quiet -c SHA256SUMS) || { echo "the DOS system files do not match SHA256SUMS"; exit 1; }
+  # shellcheck disable=SC2046 # one word a folder
+  check_dos_systems "$systems" $(grep -o '[a-z0-9-]*/' <<<"$files" | tr -d / | sort -u)
 }
 
 kernel_files="  freedos/KERNEL.SYS, COMMAND.COM, BOOT12.BIN: FreeDOS kernel 2040, FreeCOM 0.82pl3 XMS_Swap and the

@@ -3,6 +3,10 @@
 # name is on one row: a runner refuses a table that repeats a name, since
 # the row it did not read would be an edit silently ignored.
 
+# The version the program was built with, as the build takes it.
+table_version=$(sed -n 's/^project(brimzel VERSION \([0-9.]*\) .*/\1/p' \
+  "$(dirname "${BASH_SOURCE[0]}")/../../CMakeLists.txt")
+
 # Sets the case's columns as case_name, case_platforms, case_before,
 # case_tail, case_status, case_console, case_after, case_environment.
 # Returns 1, quietly, when no row has NAME, and 2 when more than one has.
@@ -80,7 +84,7 @@ show_bytes() {  # show_bytes FILE
 check_bytes() {  # check_bytes WHAT FILE CONTENT
   local expected
   expected=$(mktemp) || { fail "no temporary file for comparing $1"; return 1; }
-  printf '%b' "$3" >"$expected"
+  printf '%b' "${3//\{\{VERSION\}\}/$table_version}" >"$expected"
   cmp -s "$2" "$expected" || fail "$1 holds $(show_bytes "$2"), expected $(show_bytes "$expected")"
   rm -f "$expected"
 }

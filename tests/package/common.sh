@@ -43,3 +43,9 @@ is_dos_text() {
   LC_ALL=C grep -q '[^[:print:][:space:]]' "$file" && fail "$file holds bytes that are not ASCII text"
   return 0
 }
+
+# FILE is DOS text holding the licence LICENSE word for word.
+is_license_text() {  # is_license_text FILE LICENSE
+  is_dos_text "$1"
+  tr -d '\r' <"$1" | cmp -s - "$2" || fail "$1 is not the licence of $2"
+}

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Unpacks the DOS package into OUT and checks it is laid out as DOS package
 # managers lay out theirs, in 8.3 names: APPINFO/BRIMZEL.LSM, BIN/BRIMZEL.COM
-# and DOC/BRIMZEL/BRIMZEL.TXT, nothing else; the description and the
-# manual as DOS text, each showing VERSION. Each local header holds its
+# DOC/BRIMZEL/BRIMZEL.TXT and DOC/BRIMZEL/LICENSE.TXT, nothing else; the
+# description and the manual as DOS text, each showing VERSION, and the
+# licence, MIT as the description says, the same as LICENSE. Each local header holds its
 # file's real CRC-32 and compressed size, with no data descriptor, since DOS
 # unzip tools and package managers walk the local headers; BRIMZEL.SVP, the
 # name SvarDOS's PKG looks for, is the same zip.
-#   dos_zip_check.sh BRIMZEL.ZIP VERSION OUT
+#   dos_zip_check.sh BRIMZEL.ZIP VERSION OUT LICENSE
 set -u
-zip=$1 version=$2 out=$3
+zip=$1 version=$2 out=$3 license=$4
 source "$(dirname "$0")/common.sh"
 need unzip
 rm -rf "$out"
@@ -17,7 +18,8 @@ unzip -q "$zip" -d "$out" || { fail "unzip $zip"; finish; }
 listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
 expected="APPINFO/BRIMZEL.LSM
 BIN/BRIMZEL.COM
-DOC/BRIMZEL/BRIMZEL.TXT"
+DOC/BRIMZEL/BRIMZEL.TXT
+DOC/BRIMZEL/LICENSE.TXT"
 [ "$listed" = "$expected" ] || fail "the zip holds:
 $listed"
 [ "$(dirname "$zip")" = . ] && svp=BRIMZEL.SVP || svp=$(dirname "$zip")/BRIMZEL.SVP
@@ -66,6 +68,8 @@ done
 summary=$(lsm_field Description)
 [[ $summary == *. ]] && [ "${#summary}" -le 61 ] ||
   fail "BRIMZEL.LSM's description begins '$summary', not a sentence of at most 61 columns"
+[ "$(lsm_field Copying-policy)" = MIT ] || fail "BRIMZEL.LSM's Copying-policy is '$(lsm_field Copying-policy)'"
+is_license_text "$out/DOC/BRIMZEL/LICENSE.TXT" "$license"
 [[ $(lsm_field Entered-date) =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] ||
   fail "BRIMZEL.LSM's date is '$(lsm_field Entered-date)'"
 

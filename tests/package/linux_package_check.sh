@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Checks the Linux package of one kind that CPack made in MADE:
-#   linux_package_check.sh deb|tgz MADE VERSION SAMPLE
+#   linux_package_check.sh deb|tgz MADE VERSION SAMPLE LICENSE BUILD
 # deb: its fields (name, version, maintainer, description, the libc it
 # needs), then it is unpacked into a temporary root with dpkg-deb -x (and,
 # as root with BRIMZEL_INSTALL_PACKAGE=1, also installed with dpkg -i and
-# removed again). tgz: unpacked. Either way the program in it patches the
-# sample and man renders its page, showing the version.
+# removed again). tgz: unpacked, and compared with what `cmake --install`
+# of BUILD puts under a prefix, byte for byte. Either way the program in it
+# patches the sample and man renders its page, showing the version and
+# naming the package's architecture.
 set -u
-kind=$1 made=$2 version=$3 sample=$(realpath "$4")
+kind=$1 made=$2 version=$3 sample=$(realpath "$4") license=$5 build=$6
 source "$(dirname "$0")/common.sh"
 # A cross build's package: BRIMZEL_MACHINE is its machine's uname -m,
 # BRIMZEL_DEBIAN_ARCH its Debian architecture and BRIMZEL_RUNNER the
@@ -15,6 +17,7 @@ source "$(dirname "$0")/common.sh"
 machine=${BRIMZEL_MACHINE:-$(uname -m)}
 read -ra runner <<<"${BRIMZEL_RUNNER:-}"
 need man
+architecture=${BRIMZEL_DEBIAN_ARCH:-$(dpkg --print-architecture)}
 root=$(mktemp -d /tmp/bz.XXXXXX)
 trap 'rm -rf "$root"' EXIT
 
@@ -25,6 +28,7 @@ manual_shows_version() {
   [ -s "$warnings" ] && fail "man warns about $page: $(cat "$warnings")"
   rm -f "$warnings"
   [[ $text == *"BRIMZEL(1)"*"Brimzel $version"* ]] || fail "man -l $page does not show the page of version $version"
+  [[ $text == *"($architecture)"* ]] || fail "man -l $page does not name $architecture among its systems"
 }
 
 # The files of the package, as the paths they have once installed.
@@ -40,7 +44,6 @@ if [ "$kind" = deb ]; then
   field() { dpkg-deb -f "$deb" "$1"; }
   [ "$(field Package)" = brimzel ] || fail "Package is '$(field Package)'"
   [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
-  architecture=${BRIMZEL_DEBIAN_ARCH:-$(dpkg --print-architecture)}
   [ "$(field Architecture)" = "$architecture" ] || fail "Architecture is '$(field Architecture)', not $architecture"
   [[ $(field Maintainer) == *"<"*"@"*">" ]] || fail "Maintainer is '$(field Maintainer)'"
   [[ $(field Depends) == *"libc6 (>= "* ]] || fail "Depends does not state the libc: '$(field Depends)'"
@@ -54,6 +57,9 @@ else
   tar -xzf "$tgz" -C "$root" || fail "tar -xzf $tgz"
   prefix=$root/brimzel-$version-linux-$machine
   listed=$(tar -tzf "$tgz" | grep -v '/$' | sed "s|^brimzel-$version-linux-$machine/||" | sort)
+  cmake --install "$build" --prefix "$root/installed" >/dev/null || fail "cmake --install $build"
+  diff -r "$prefix" "$root/installed" >/dev/null ||
+    fail "cmake --install $build does not install what the tarball holds: $(diff -rq "$prefix" "$root/installed" | head -3)"
 fi
 [ "$listed" = "$expected_files" ] || fail "the package holds:
 $listed
@@ -62,6 +68,14 @@ $expected_files"
 [ -x "$prefix/bin/brimzel" ] || fail "no program at $prefix/bin/brimzel"
 gzip -t "$prefix/share/man/man1/brimzel.1.gz" || fail "the manual is not gzip"
 patches_the_sample "$sample" "${runner[@]}" "$prefix/bin/brimzel"
+# The copyright file is in Debian's machine-readable form, and its licence
+# is LICENSE's text: MIT, which Debian calls Expat.
+copyright=$prefix/share/doc/brimzel/copyright
+head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  fail "the copyright file is not in Debian's machine-readable form"
+grep -q '^License: Expat$' "$copyright" || fail "the copyright file names no Expat (MIT) licence"
+sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' |
+  cmp -s - <(tail -n +5 "$license") || fail "the copyright file's licence text is not LICENSE's"
 manual_shows_version "$prefix/share/man/man1/brimzel.1.gz"
 
 # The real install, into this machine, and its removal.

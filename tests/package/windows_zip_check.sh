@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Checks the Windows zip CPack made in MADE: one folder holding brimzel.exe
-# and README.TXT (CR LF text showing VERSION), nothing else; the
-# brimzel.exe unpacked from it patches the sample under Wine.
-#   windows_zip_check.sh MADE VERSION SAMPLE
+# Checks the Windows zip CPack made in MADE: one folder holding brimzel.exe,
+# README.TXT (CR LF text showing VERSION) and LICENSE.TXT (LICENSE as CR LF
+# text), nothing else; the brimzel.exe unpacked from it patches the sample
+# under Wine.
+#   windows_zip_check.sh MADE VERSION SAMPLE LICENSE
 set -u
-made=$1 version=$2 sample=$(realpath "$3")
+made=$1 version=$2 sample=$(realpath "$3") license=$4
 source "$(dirname "$0")/common.sh"
 need unzip wine
 zip=$made/brimzel-$version-windows-x86_64.zip
@@ -15,11 +16,13 @@ unzip -q "$zip" -d "$out" || fail "unzip $zip"
 
 folder=brimzel-$version-windows-x86_64
 listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
-expected="$folder/README.TXT
+expected="$folder/LICENSE.TXT
+$folder/README.TXT
 $folder/brimzel.exe"
 [ "$listed" = "$expected" ] || fail "the zip holds:
 $listed"
 
+is_license_text "$out/$folder/LICENSE.TXT" "$license"
 readme=$out/$folder/README.TXT
 is_dos_text "$readme"
 text=$(tr -d '\r' <"$readme")
