@@ -67,7 +67,7 @@ case $case in
     has "Not root and no sudo: install these as root first: cmake ninja-build g++"
     has "== dos: skipped, it needs clang++"
     has "== fuzz: skipped, it needs clang++"
-    has "== style: skipped, it needs clang-format and clang-tidy"
+    has "== style: skipped, it needs clang-format (clang-format) clang-tidy (clang-tidy)"
     grep -q '^ctest default$' "$work/log" || fail "the default preset's tests did not run"
     grep -q 'apt-get was run' "$work/log" && fail "apt-get was run without root or sudo"
     [[ $last == *" 0 failed, "* ]] || fail "the summary counts failures: $last"
