@@ -4,7 +4,11 @@
 # names and fields: characters that the ANSI code page (1252 here) lacks;
 # quotes: command lines as a Windows user types them, through launcher.exe
 # --raw; held: a file another program holds open; japanese: code page 932,
-# from a ja_JP.UTF-8 locale made for the run; interrupts: Ctrl-C. Each case runs in a fresh
+# from a ja_JP.UTF-8 locale made for the run; interrupts: Ctrl-C; owner:
+# who may read "temp.tf_", and one of another user's; reader: a program
+# that opens the file sharing reads only the moment it is back; servers:
+# two Wine servers at once, as two sessions or two machines on one share
+# are, each with its own prefix. Each case runs in a fresh
 # folder; arguments go to Wine as Linux arguments, which Wine hands on as
 # UTF-16.
 set -u
@@ -283,8 +287,96 @@ interrupts() {
   expect_files data.txt
 }
 
+# "temp.tf_" is for its user alone, whatever the named file allows: Wine
+# keeps that as the Unix mode, with nothing for other users.
+owner() {
+  local mode
+  new_case made_for_its_user_alone
+  put data.txt 'OLD1\r\n'
+  chmod 0444 "$work/run/data.txt"  # read-only: the patched text stays behind
+  run data.txt old1 new2
+  expect_run 1
+  expect_file temp.tf_ 'NEW2\r\n'
+  mode=$(stat -c %a "$work/run/temp.tf_")
+  [ $((8#$mode & 8#007)) = 0 ] || fail "temp.tf_ has mode $mode: other users may read it"
+
+  new_case an_old_one_is_made_the_users_alone
+  put data.txt 'OLD1\r\n'
+  put temp.tf_ 'OLD\r\n'
+  chmod 0444 "$work/run/data.txt"
+  chmod 0666 "$work/run/temp.tf_"
+  run data.txt old1 new2
+  expect_run 1
+  expect_file temp.tf_ 'NEW2\r\n'
+  mode=$(stat -c %a "$work/run/temp.tf_")
+  [ $((8#$mode & 8#007)) = 0 ] || fail "temp.tf_ has mode $mode: other users may read it"
+
+  # Wine shows a file of another Unix user as another user's.
+  new_case another_users_is_refused
+  if [ "$(id -u)" != 0 ]; then
+    echo "$case: skipped, as only root can give a file to another user"
+    return
+  fi
+  put data.txt 'OLD1\r\n'
+  put temp.tf_ 'THEIRS\r\n'
+  chown nobody "$work/run/temp.tf_"
+  run data.txt old1 new2
+  expect_run 1
+  expect_file data.txt 'OLD1\r\n'
+  expect_file temp.tf_ 'THEIRS\r\n'
+  [ "$(stat -c %U "$work/run/temp.tf_")" = nobody ] || fail "temp.tf_ changed hands"
+}
+
+# The copy's flush goes through the run's own handle: a reader that opens
+# the file the moment it is back cannot fail a whole copy. Several rounds,
+# as the reader's moment is its own.
+reader() {
+  local round
+  for round in 1 2 3 4 5; do
+    new_case "read_when_back_$round"
+    yes 'OLD1 AND SOME TEXT' | head -n 20000 | sed 's/$/\r/' >"$work/run/data.txt"
+    run_launcher --read-when-back data.txt 'data.txt old1 new2'
+    expect_run 0
+    grep -q '^held' "$work/meta/case.reader" 2>/dev/null ||
+      fail "the reader never had the file: $(cat "$work/meta/case.reader" 2>&1)"
+    yes 'NEW2 AND SOME TEXT' | head -n 20000 | sed 's/$/\r/' | cmp -s - "$work/run/data.txt" ||
+      fail "data.txt is not the patched text"
+    expect_files data.txt
+  done
+}
+
+# Two runs on one file at once from one folder, each under a Wine server of
+# its own, as two sessions or two machines sharing the folder are: each
+# patches a line of its own, so a run that worked on the text from before
+# the other one's would lose that one's patch.
+servers() {
+  local round first_status second_status
+  second=$(dirname "$binary")/wine/prefix-2  # for the trap, after the function has returned
+  mkdir -p "$HOME" "$TMPDIR"
+  WINEPREFIX=$second wine cmd /c exit >/dev/null 2>&1
+  trap 'WINEPREFIX=$second wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+  for round in 1 2 3 4 5 6; do
+    new_case "two_servers_$round"
+    { echo 'OLD1'; yes 'SOME TEXT' | head -n 300000; echo 'OLD2'; } | sed 's/$/\r/' \
+      >"$work/run/data.txt"
+    (cd "$work/run" && wine "$binary" data.txt old1 new1 >"$work/first" 2>/dev/null) &
+    (cd "$work/run" && WINEPREFIX=$second wine "$binary" data.txt old2 new2 \
+      >"$work/second" 2>/dev/null) &
+    wait %1
+    first_status=$?
+    wait %2
+    second_status=$?
+    [ "$first_status/$second_status" = 0/0 ] ||
+      fail "exit statuses $first_status and $second_status: $(cat "$work/first" "$work/second")"
+    [ "$(head -n 1 "$work/run/data.txt")" = $'NEW1\r' ] || fail "the first run's patch is lost"
+    [ "$(tail -n 1 "$work/run/data.txt")" = $'NEW2\r' ] || fail "the second run's patch is lost"
+    [ "$(wc -l <"$work/run/data.txt")" = 300002 ] || fail "data.txt has lost lines"
+    expect_files data.txt
+  done
+}
+
 case $group in
-  names | fields | quotes | held | japanese | interrupts) "$group" ;;
+  names | fields | quotes | held | japanese | interrupts | owner | reader | servers) "$group" ;;
   *) echo "no group $group" >&2; exit 2 ;;
 esac
 [ "$failures" = 0 ] && echo "ok $group"

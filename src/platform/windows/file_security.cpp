@@ -90,13 +90,12 @@ SECURITY_ATTRIBUTES* waitable_by_everyone() {
     return prepare() ? &storage.everyone_attributes : nullptr;
 }
 
+// Set on the file itself: SetSecurityInfo would merge in what the folder
+// hands down, as Wine does even for a protected list.
 status make_user_only(HANDLE file) {
     if (!prepare()) return status::failed;
-    DWORD set = SetSecurityInfo(file, SE_FILE_OBJECT,
-                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                nullptr, nullptr, reinterpret_cast<PACL>(storage.user_acl),
-                                nullptr);
-    return ok_if(set == ERROR_SUCCESS);
+    return ok_if(SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION,
+                                         &storage.user_descriptor) != 0);
 }
 
 bool is_owned_by_user(HANDLE file) {
