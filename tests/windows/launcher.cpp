@@ -15,7 +15,10 @@
 // program's copy of it growing), a second thread opens it for reading, sharing
 // reads only (as .NET's File.OpenRead does), as often as it must until it
 // has it, and holds it while PROGRAM runs; whether it had it goes to
-// BASE.reader. Wine delivers Ctrl-C to a console's
+// BASE.reader. With --peek-through-delete NAME, NAME is held open for its
+// attributes only (as a virus scanner or an indexer may) from the start
+// until 300 ms after "temp.tf_" has turned read-only, as it does just
+// before the program deletes NAME. Wine delivers Ctrl-C to a console's
 // processes, but not Ctrl-Break. Before the run it sets the attributes BASE.attributes
 // lists ("RHS NAME" a line); after it, it writes the exit code to
 // BASE.status and every file left in the current folder, with its
@@ -136,6 +139,24 @@ DWORD WINAPI read_when_back(void* parameter) {
     return 0;
 }
 
+struct peeker {
+    HANDLE held = INVALID_HANDLE_VALUE;
+    volatile LONG stop = 0;
+};
+
+DWORD WINAPI peek_through_delete(void* parameter) {
+    auto& peek = *static_cast<peeker*>(parameter);
+    while (peek.stop == 0) {
+        DWORD attributes = GetFileAttributesA("temp.tf_");
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            Sleep(300);
+            break;
+        }
+    }
+    CloseHandle(peek.held);
+    return 0;
+}
+
 bool holds_at_least(const std::string& name, unsigned long long size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data)) return false;
@@ -151,6 +172,8 @@ int main(int argc, char** argv) {
     unsigned long long watched_size = 0;
     bool below = false;
     reader watch;
+    peeker peek;
+    std::string peeked;
     int first = 1;
     for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; ++first) {
         std::string option = argv[first];
@@ -158,6 +181,8 @@ int main(int argc, char** argv) {
             raw = true;
         } else if (option == "--hold" && first + 1 < argc) {
             held = argv[++first];
+        } else if (option == "--peek-through-delete" && first + 1 < argc) {
+            peeked = argv[++first];
         } else if (option == "--read-when-back" && first + 1 < argc) {
             watch.name = argv[++first];
         } else if ((option == "--interrupt-at" || option == "--interrupt-below") &&
@@ -200,6 +225,15 @@ int main(int argc, char** argv) {
         watcher = CreateThread(nullptr, 0, read_when_back, &watch, 0, nullptr);
         if (watcher == nullptr) return 5;
     }
+    HANDLE peeking = nullptr;
+    if (!peeked.empty()) {
+        peek.held = CreateFileA(peeked.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+        if (peek.held == INVALID_HANDLE_VALUE) return 6;
+        peeking = CreateThread(nullptr, 0, peek_through_delete, &peek, 0, nullptr);
+        if (peeking == nullptr) return 6;
+    }
     PROCESS_INFORMATION process = {};
     std::ofstream status(base + ".status", std::ios::binary);
     if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
@@ -222,6 +256,10 @@ int main(int argc, char** argv) {
     }
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
+    if (peeking != nullptr) {
+        InterlockedExchange(&peek.stop, 1);
+        WaitForSingleObject(peeking, INFINITE);
+    }
     if (watcher != nullptr) {
         InterlockedExchange(&watch.stop, 1);
         WaitForSingleObject(watcher, INFINITE);

@@ -6,7 +6,8 @@
 # --raw; held: a file another program holds open; japanese: code page 932,
 # from a ja_JP.UTF-8 locale made for the run; interrupts: Ctrl-C; owner:
 # who may read "temp.tf_", and one of another user's; reader: a program
-# that opens the file sharing reads only the moment it is back; servers:
+# that opens the file sharing reads only the moment it is back; peeker: one
+# that has it open for its attributes as it is deleted; servers:
 # two Wine servers at once, as two sessions or two machines on one share
 # are, each with its own prefix. Each case runs in a fresh
 # folder; arguments go to Wine as Linux arguments, which Wine hands on as
@@ -331,18 +332,33 @@ owner() {
 # the file the moment it is back cannot fail a whole copy. Several rounds,
 # as the reader's moment is its own.
 reader() {
-  local round
+  local round held=0
   for round in 1 2 3 4 5; do
     new_case "read_when_back_$round"
-    yes 'OLD1 AND SOME TEXT' | head -n 20000 | sed 's/$/\r/' >"$work/run/data.txt"
+    yes 'OLD1 AND SOME TEXT' | head -n 100000 | sed 's/$/\r/' >"$work/run/data.txt"
     run_launcher --read-when-back data.txt 'data.txt old1 new2'
     expect_run 0
-    grep -q '^held' "$work/meta/case.reader" 2>/dev/null ||
-      fail "the reader never had the file: $(cat "$work/meta/case.reader" 2>&1)"
-    yes 'NEW2 AND SOME TEXT' | head -n 20000 | sed 's/$/\r/' | cmp -s - "$work/run/data.txt" ||
+    grep -q '^held' "$work/meta/case.reader" 2>/dev/null && held=$((held + 1))
+    yes 'NEW2 AND SOME TEXT' | head -n 100000 | sed 's/$/\r/' | cmp -s - "$work/run/data.txt" ||
       fail "data.txt is not the patched text"
     expect_files data.txt
   done
+  # On a busy machine the reader may come too late in a round, after the
+  # run has ended; every round it came in time must have passed.
+  echo "reader: the reader had the file in $held of 5 rounds"
+  [ "$held" -gt 0 ] || fail "the reader never had the file in time"
+}
+
+# A program that has the file open for its attributes only as it is deleted
+# keeps its entry until it lets go: the copy waits for the name rather
+# than failing with the file gone.
+peeker() {
+  new_case attributes_looked_at_through_the_delete
+  put data.txt 'OLD1\r\n'
+  run_launcher --peek-through-delete data.txt 'data.txt old1 new2'
+  expect_run 0
+  expect_file data.txt 'NEW2\r\n'
+  expect_files data.txt
 }
 
 # Two runs on one file at once from one folder, each under a Wine server of
@@ -376,7 +392,7 @@ servers() {
 }
 
 case $group in
-  names | fields | quotes | held | japanese | interrupts | owner | reader | servers) "$group" ;;
+  names | fields | quotes | held | japanese | interrupts | owner | reader | peeker | servers) "$group" ;;
   *) echo "no group $group" >&2; exit 2 ;;
 esac
 [ "$failures" = 0 ] && echo "ok $group"

@@ -80,26 +80,14 @@ constinit security_storage storage;
     return storage.ready;
 }
 
-}  // namespace
-
-SECURITY_ATTRIBUTES* user_only() {
-    return prepare() ? &storage.user_attributes : nullptr;
+[[nodiscard]] bool keeps_access_control(HANDLE file) {
+    DWORD flags = 0;
+    return GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr,
+                                         0) != 0 &&
+           (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
-SECURITY_ATTRIBUTES* waitable_by_everyone() {
-    return prepare() ? &storage.everyone_attributes : nullptr;
-}
-
-// Set on the file itself: SetSecurityInfo would merge in what the folder
-// hands down, as Wine does even for a protected list.
-status make_user_only(HANDLE file) {
-    if (!prepare()) return status::failed;
-    return ok_if(SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION,
-                                         &storage.user_descriptor) != 0);
-}
-
-bool is_owned_by_user(HANDLE file) {
-    if (!prepare()) return false;
+[[nodiscard]] bool is_owned_by_user(HANDLE file) {
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
@@ -110,6 +98,27 @@ bool is_owned_by_user(HANDLE file) {
                  (EqualSid(owner, storage.user) != 0 || EqualSid(owner, storage.default_owner) != 0);
     LocalFree(descriptor);
     return owned;
+}
+
+}  // namespace
+
+SECURITY_ATTRIBUTES* user_only() {
+    return prepare() ? &storage.user_attributes : nullptr;
+}
+
+SECURITY_ATTRIBUTES* waitable_by_everyone() {
+    return prepare() ? &storage.everyone_attributes : nullptr;
+}
+
+// The list is set on the file itself: SetSecurityInfo would merge in what
+// the folder hands down, as Wine does even to a protected list.
+status make_users_own(HANDLE file, bool made) {
+    if (!keeps_access_control(file)) return status::ok;
+    if (!prepare()) return status::failed;
+    if (made) return status::ok;
+    if (!is_owned_by_user(file)) return status::failed;
+    return ok_if(SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION,
+                                         &storage.user_descriptor) != 0);
 }
 
 }  // namespace brimzel::windows

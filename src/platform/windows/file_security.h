@@ -12,12 +12,12 @@ namespace brimzel::windows {
 // read is never theirs to read either. Null when the user cannot be told.
 [[nodiscard]] SECURITY_ATTRIBUTES* user_only();
 
-// Gives an open file the same user-only access; its handle needs WRITE_DAC.
-[[nodiscard]] status make_user_only(HANDLE file);
-
-// Whether the open file's owner is the user the run belongs to; its handle
-// needs READ_CONTROL.
-[[nodiscard]] bool is_owned_by_user(HANDLE file);
+// Makes the open file `file` the user's alone, where its volume keeps access
+// control (FAT keeps none): one that this run `made` already is, as it was
+// made with user_only(); any other must be owned by the user (or, for an
+// administrator, by the group the user's files belong to) and is refused
+// otherwise. The handle needs READ_CONTROL and WRITE_DAC.
+[[nodiscard]] status make_users_own(HANDLE file, bool made);
 
 // For the mutexes that stand for a folder: every user may wait for one and
 // let it go, and no one may change who may, so that runs of every user and

@@ -38,6 +38,43 @@ namespace {
 
 [[nodiscard]] bool is_code_page_utf8() { return GetACP() == CP_UTF8; }
 
+// Deletes the open file when its handle is closed. Its entry goes at once
+// where the file system can (NTFS from Windows 10 1709 on), even while
+// another program still has the file open for its attributes only (as a
+// virus scanner or a search indexer may), so that the copy can take the
+// name; elsewhere the entry stays until that program lets go.
+[[nodiscard]] bool mark_deleted(HANDLE file) {
+    // FileDispositionInfoEx and its flags, which the headers give only for
+    // newer Windows than this program asks for.
+    constexpr auto disposition_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+    constexpr DWORD delete_at_once = 0x1 | 0x2;  // delete, POSIX semantics
+    DWORD flags = delete_at_once;
+    if (SetFileInformationByHandle(file, disposition_ex, &flags, sizeof flags)) return true;
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
+// How long a copy waits for the deleted file's entry to go, when another
+// program had the file open as it was deleted.
+inline constexpr DWORD deletion_wait_milliseconds = 5000;
+inline constexpr DWORD deletion_poll_milliseconds = 10;
+
+// Whether the name that a copy could not be created under still holds the
+// entry of the file deleted there (while being deleted it may also refuse
+// every open), rather than another file.
+[[nodiscard]] bool is_still_being_deleted(const wchar_t* name, const deleted_file& deleted,
+                                          DWORD create_error) {
+    if (!deleted.recorded ||
+        (create_error != ERROR_FILE_EXISTS && create_error != ERROR_ACCESS_DENIED)) {
+        return false;
+    }
+    file_identity named;
+    if (identify_name(name, named) != status::ok) return GetLastError() == ERROR_ACCESS_DENIED;
+    return named.volume == deleted.volume && named.index_high == deleted.index_high &&
+           named.index_low == deleted.index_low;
+}
+
 // Whether `name` is, now, the file the run holds `file` of.
 [[nodiscard]] bool is_open_as(HANDLE file, const wchar_t* name) {
     file_identity held;
@@ -248,22 +285,21 @@ status windows_platform::open_for_writing(text_view name, file_handle other, fil
     if (found.found && (found.attributes & not_a_normal_file) != 0) return status::failed;
     const wchar_t* expected_name = found.found ? found.long_name : name_ + directory_part(name_);
     bool opened_here = claim_.temporary == INVALID_HANDLE_VALUE;
+    bool made = claim_.made_temporary;
     if (opened_here) {
         claim_.temporary =
             CreateFileW(name_, temporary_access, FILE_SHARE_READ, user_only(), OPEN_ALWAYS,
                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (claim_.temporary == INVALID_HANDLE_VALUE) return status::failed;
+        made = GetLastError() != ERROR_ALREADY_EXISTS;
     }
     HANDLE own = claim_.temporary;
     HANDLE duplicate = INVALID_HANDLE_VALUE;
     file_identity held;
-    file_identity named;
-    bool usable = identify(own, held) == status::ok &&
-                  identify_name(name_, named) == status::ok && held.is_same_file(named) &&
-                  held.links == 1 && check_opened(own, name_, expected_name) == status::ok &&
-                  is_owned_by_user(own) &&
+    bool usable = identify(own, held) == status::ok && held.links == 1 &&
+                  is_open_as(own, name_) && check_opened(own, name_, expected_name) == status::ok &&
                   (other.is_none() || !same_file(own, handle_of(other))) &&
-                  make_user_only(own) == status::ok &&
+                  make_users_own(own, made) == status::ok &&
                   SetFilePointer(own, 0, nullptr, FILE_BEGIN) == 0 && SetEndOfFile(own) != 0 &&
                   DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &duplicate, 0,
                                   FALSE, DUPLICATE_SAME_ACCESS) != 0;
@@ -348,10 +384,12 @@ status windows_platform::delete_file(text_view name, deleted_file& deleted) {
         __builtin_memcpy(deleted.spelling, found.long_name, spelling_size);
         deleted.spelling_size = spelling_size;
         deleted.attributes = found.attributes;
-        deleted.recorded = true;
-        FILE_DISPOSITION_INFO disposition = {TRUE};
-        deletable = SetFileInformationByHandle(opened, FileDispositionInfo, &disposition,
-                                               sizeof disposition) != 0;
+        file_identity identity;
+        deletable = identify(opened, identity) == status::ok && mark_deleted(opened);
+        deleted.volume = identity.volume;
+        deleted.index_high = identity.index_high;
+        deleted.index_low = identity.index_low;
+        deleted.recorded = deletable;
     }
     bool closed = own || CloseHandle(opened) != 0;
     return ok_if(deletable && closed);
@@ -395,9 +433,16 @@ status windows_platform::run_copy_command(const copy_command& command,
     }
     LARGE_INTEGER start = {};
     if (!SetFilePointerEx(source, start, nullptr, FILE_BEGIN)) return status::failed;
-    copy_ = CreateFileW(second_name_, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                        attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (copy_ == INVALID_HANDLE_VALUE) return status::failed;
+    for (DWORD waited = 0;; waited += deletion_poll_milliseconds) {
+        copy_ = CreateFileW(second_name_, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                            attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (copy_ != INVALID_HANDLE_VALUE) break;
+        if (waited >= deletion_wait_milliseconds ||
+            !is_still_being_deleted(second_name_, deleted, GetLastError())) {
+            return status::failed;
+        }
+        Sleep(deletion_poll_milliseconds);
+    }
     while (true) {
         DWORD got = 0;
         if (!ReadFile(source, copy_buffer_, sizeof copy_buffer_, &got, nullptr)) {
