@@ -7,8 +7,10 @@ namespace {
 
 // What the user is given on "temp.tf_": reading, writing, its attributes,
 // its delete and its access control; nothing to run.
-inline constexpr DWORD user_access =
-    FILE_GENERIC_READ | FILE_GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER;
+inline constexpr DWORD user_access = FILE_READ_DATA | FILE_WRITE_DATA | FILE_APPEND_DATA |
+                                     FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | FILE_READ_EA |
+                                     FILE_WRITE_EA | READ_CONTROL | DELETE | WRITE_DAC |
+                                     WRITE_OWNER | SYNCHRONIZE;
 // What everyone is given on a mutex of the turns.
 inline constexpr DWORD turn_access = SYNCHRONIZE | MUTEX_MODIFY_STATE;
 
@@ -70,41 +72,38 @@ constinit security_storage storage;
     if (storage.tried) return storage.ready;
     storage.tried = true;
     DWORD everyone_size = sid_capacity;
-    storage.ready =
-        read_token(storage.user, storage.default_owner) &&
-        CreateWellKnownSid(WinWorldSid, nullptr, storage.everyone, &everyone_size) &&
-        describe(storage.user, user_access, storage.user_acl, storage.user_descriptor,
-                 storage.user_attributes) &&
-        describe(storage.everyone, turn_access, storage.everyone_acl,
-                 storage.everyone_descriptor, storage.everyone_attributes);
+    storage.ready = read_token(storage.user, storage.default_owner) &&
+                    CreateWellKnownSid(WinWorldSid, nullptr, storage.everyone, &everyone_size) &&
+                    describe(storage.user, user_access, storage.user_acl, storage.user_descriptor,
+                             storage.user_attributes) &&
+                    describe(storage.everyone, turn_access, storage.everyone_acl,
+                             storage.everyone_descriptor, storage.everyone_attributes);
     return storage.ready;
 }
 
 [[nodiscard]] bool keeps_access_control(HANDLE file) {
     DWORD flags = 0;
-    return GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr,
-                                         0) != 0 &&
+    return GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) !=
+               0 &&
            (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
 [[nodiscard]] bool is_owned_by_user(HANDLE file) {
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                        nullptr, &descriptor) != ERROR_SUCCESS) {
         return false;
     }
-    bool owned = owner != nullptr &&
-                 (EqualSid(owner, storage.user) != 0 || EqualSid(owner, storage.default_owner) != 0);
+    bool owned = owner != nullptr && (EqualSid(owner, storage.user) != 0 ||
+                                      EqualSid(owner, storage.default_owner) != 0);
     LocalFree(descriptor);
     return owned;
 }
 
 }  // namespace
 
-SECURITY_ATTRIBUTES* user_only() {
-    return prepare() ? &storage.user_attributes : nullptr;
-}
+SECURITY_ATTRIBUTES* user_only() { return prepare() ? &storage.user_attributes : nullptr; }
 
 SECURITY_ATTRIBUTES* waitable_by_everyone() {
     return prepare() ? &storage.everyone_attributes : nullptr;
@@ -117,8 +116,8 @@ status make_users_own(HANDLE file, bool made) {
     if (!prepare()) return status::failed;
     if (made) return status::ok;
     if (!is_owned_by_user(file)) return status::failed;
-    return ok_if(SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION,
-                                         &storage.user_descriptor) != 0);
+    return ok_if(
+        SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, &storage.user_descriptor) != 0);
 }
 
 }  // namespace brimzel::windows

@@ -17,11 +17,11 @@ namespace {
     HANDLE search = FindFirstFileW(pattern, &data);
     if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
-        bool same = CompareStringOrdinal(data.cFileName, -1, wanted, wanted_size, TRUE) ==
-                        CSTR_EQUAL ||
-                    (data.cAlternateFileName[0] != L'\0' &&
-                     CompareStringOrdinal(data.cAlternateFileName, -1, wanted, wanted_size,
-                                          TRUE) == CSTR_EQUAL);
+        bool same =
+            CompareStringOrdinal(data.cFileName, -1, wanted, wanted_size, TRUE) == CSTR_EQUAL ||
+            (data.cAlternateFileName[0] != L'\0' &&
+             CompareStringOrdinal(data.cAlternateFileName, -1, wanted, wanted_size, TRUE) ==
+                 CSTR_EQUAL);
         if (!same) continue;
         ++matches;
         found.found = true;

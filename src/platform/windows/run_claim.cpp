@@ -60,7 +60,8 @@ inline constexpr DWORD poll_milliseconds = 20;
 // ends, and a wait on one whose holder died goes through. Opened for waiting
 // only, as every user may.
 [[nodiscard]] status take_turn(const wchar_t* name, HANDLE& held) {
-    HANDLE mutex = CreateMutexExW(waitable_by_everyone(), name, 0, SYNCHRONIZE | MUTEX_MODIFY_STATE);
+    HANDLE mutex =
+        CreateMutexExW(waitable_by_everyone(), name, 0, SYNCHRONIZE | MUTEX_MODIFY_STATE);
     if (mutex == nullptr) return status::failed;
     DWORD waited = WaitForSingleObject(mutex, INFINITE);
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
@@ -119,9 +120,9 @@ enum class lock_result : uint8_t { locked, taken, unlockable };
 // locks across machines. INVALID_HANDLE_VALUE where it cannot be had.
 [[nodiscard]] HANDLE lock_temporary_file(bool& made) {
     while (true) {
-        HANDLE file =
-            CreateFileW(temporary_name, temporary_access, FILE_SHARE_READ, user_only(), OPEN_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        HANDLE file = CreateFileW(temporary_name, temporary_access, FILE_SHARE_READ, user_only(),
+                                  OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             DWORD error = GetLastError();
             if (error != ERROR_SHARING_VIOLATION && !is_held_by_another_run()) {
@@ -154,10 +155,10 @@ status identify(HANDLE file, file_identity& identity) {
 }
 
 status identify_name(const wchar_t* name, file_identity& identity) {
-    HANDLE file = CreateFileW(name, FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file =
+        CreateFileW(name, FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return status::failed;
     status known = identify(file, identity);
     CloseHandle(file);

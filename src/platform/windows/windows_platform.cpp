@@ -296,8 +296,8 @@ status windows_platform::open_for_writing(text_view name, file_handle other, fil
     HANDLE own = claim_.temporary;
     HANDLE duplicate = INVALID_HANDLE_VALUE;
     file_identity held;
-    bool usable = identify(own, held) == status::ok && held.links == 1 &&
-                  is_open_as(own, name_) && check_opened(own, name_, expected_name) == status::ok &&
+    bool usable = identify(own, held) == status::ok && held.links == 1 && is_open_as(own, name_) &&
+                  check_opened(own, name_, expected_name) == status::ok &&
                   (other.is_none() || !same_file(own, handle_of(other))) &&
                   make_users_own(own, made) == status::ok &&
                   SetFilePointer(own, 0, nullptr, FILE_BEGIN) == 0 && SetEndOfFile(own) != 0 &&
