@@ -33,15 +33,22 @@ status input_file::peek(platform& system, uint8_t& byte, bool& at_end) {
 
 status output_file::open(platform& system, text_view name, file_handle other) {
     count_ = 0;
+    written_ = {};
     BRIMZEL_TRY(system.open_for_writing(name, other, handle_));
     open_ = true;
     return status::ok;
 }
 
+// The digest takes the bytes while they are still in the cache.
+status output_file::hand_over(platform& system, text_view bytes) {
+    written_.add(bytes);
+    return system.write(handle_, bytes);
+}
+
 status output_file::write_out(platform& system) {
     size_t count = count_;
     count_ = 0;
-    return system.write(handle_, {buffer_, count});
+    return hand_over(system, {buffer_, count});
 }
 
 status output_file::write(platform& system, text_view bytes) {
@@ -49,7 +56,7 @@ status output_file::write(platform& system, text_view bytes) {
     // through the buffer.
     if (bytes.size >= sizeof buffer_ / 2) {
         if (count_ != 0) BRIMZEL_TRY(write_out(system));
-        return system.write(handle_, bytes);
+        return hand_over(system, bytes);
     }
     while (!bytes.empty()) {
         size_t room = sizeof buffer_ - count_;
@@ -60,6 +67,11 @@ status output_file::write(platform& system, text_view bytes) {
         if (count_ == sizeof buffer_) BRIMZEL_TRY(write_out(system));
     }
     return status::ok;
+}
+
+status output_file::finish(platform& system) {
+    if (count_ != 0) BRIMZEL_TRY(write_out(system));
+    return system.commit(handle_);
 }
 
 // The file is closed whatever happens, so that a failure never leaves it

@@ -3,6 +3,7 @@
 
 #include "backend_limits.h"
 #include "platform/platform.h"
+#include "text_digest.h"
 
 namespace brimzel {
 
@@ -12,6 +13,8 @@ public:
     [[nodiscard]] status close(platform& system);
     [[nodiscard]] bool is_open() const { return open_; }
     [[nodiscard]] file_handle handle() const { return handle_; }
+    // The whole buffer, for another use once the file is closed.
+    [[nodiscard]] byte_span spare_buffer() { return {buffer_, sizeof buffer_}; }
 
     // The next byte, without taking it; `at_end` when the file has no more.
     [[nodiscard]] status peek(platform& system, uint8_t& byte, bool& at_end);
@@ -76,19 +79,28 @@ enum class durability : uint8_t { as_written, committed };
 class output_file {
 public:
     [[nodiscard]] status open(platform& system, text_view name, file_handle other);
+    // Writes out what is buffered and puts every byte of the file on stable
+    // storage, keeping it open.
+    [[nodiscard]] status finish(platform& system);
     // Writes out what is buffered, then closes; a committed file is on
     // stable storage, every byte of it, before it is closed.
     [[nodiscard]] status close(platform& system, durability wanted);
     [[nodiscard]] bool is_open() const { return open_; }
+    [[nodiscard]] file_handle handle() const { return handle_; }
+    // Every byte handed to the platform since the file was opened.
+    [[nodiscard]] const text_digest& written() const { return written_; }
 
     [[nodiscard]] status write(platform& system, text_view bytes);
 
 private:
     [[nodiscard]] status write_out(platform& system);
 
+    [[nodiscard]] status hand_over(platform& system, text_view bytes);
+
     file_handle handle_;
     bool open_ = false;
     size_t count_ = 0;
+    text_digest written_;
     uint8_t buffer_[limits::file_block_size] = {};
 };
 

@@ -75,7 +75,7 @@ status patch_file(platform& system, pass_files& files, const run_fields& fields,
     BRIMZEL_TRY(files.temporary.open(system, temporary_file_name, files.input.handle()));
     BRIMZEL_TRY(pass_lines(system, files, fields, storage));
     BRIMZEL_TRY(files.input.close(system));
-    return files.temporary.close(system, durability::committed);
+    return files.temporary.finish(system);
 }
 
 }  // namespace brimzel

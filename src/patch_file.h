@@ -25,7 +25,8 @@ struct pass_storage {
 };
 
 // Opens both files, patches every line of the named file into the temporary
-// file, and closes both, the temporary file committed to stable storage.
+// file, and closes the named file; the temporary file is left open, every
+// byte of it on stable storage, for the copy to be made from it.
 [[nodiscard]] status patch_file(platform& system, pass_files& files, const run_fields& fields,
                                 pass_storage& storage);
 

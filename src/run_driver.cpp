@@ -20,16 +20,48 @@ struct run_state {
 
 constinit run_state state;
 
-// The copy is trusted only when the named file is back with every byte.
-[[nodiscard]] status verify_copy(platform& system, const copy_command& command) {
-    uint64_t copied_size = 0;
-    uint64_t source_size = 0;
-    BRIMZEL_TRY(system.measure_file(command.destination, copied_size));
-    BRIMZEL_TRY(system.measure_file(command.source, source_size));
-    return ok_if(copied_size == source_size);
+// The copy is trusted only when it holds every byte the pass wrote, in
+// order, and nothing more: the pass's own digest, not "temp.tf_" as it is
+// by now, which another program may have changed or put another file under.
+[[nodiscard]] status check_copy(platform& system, file_handle copy, const text_digest& written,
+                                byte_span buffer) {
+    text_digest read_back;
+    while (true) {
+        size_t count = 0;
+        BRIMZEL_TRY(system.read(copy, buffer, count));
+        if (count == 0) break;
+        read_back.add({buffer.data, count});
+    }
+    return ok_if(read_back == written);
 }
 
-// Until the copy is verified and on stable storage, the temporary file holds
+[[nodiscard]] status check_named_copy(platform& system, text_view name, const text_digest& written,
+                                      byte_span buffer) {
+    file_handle copy;
+    BRIMZEL_TRY(system.open_for_reading(name, copy));
+    status checked = check_copy(system, copy, written, buffer);
+    status closed = system.close(copy);
+    return checked == status::ok ? closed : checked;
+}
+
+// Where the backend makes the copy before the named file is deleted, it is
+// checked then, so that a copy that cannot be made, named or trusted fails
+// the run with nothing changed, and from the delete on only the naming is
+// left. An unnamed copy that is closed is gone.
+[[nodiscard]] status prepare_checked_copy(platform& system, const copy_command& command,
+                                          const text_digest& written, replacing_storage& storage,
+                                          file_handle& copy) {
+    BRIMZEL_TRY(system.prepare_copy(command, storage.deleted, copy));
+    if (copy.is_none()) return status::ok;
+    status checked = check_copy(system, copy, written, storage.check);
+    if (checked != status::ok) {
+        (void)system.close(copy);
+        copy = no_file;
+    }
+    return checked;
+}
+
+// Until the copy is checked and on stable storage, the temporary file holds
 // the only whole copy of the text, so it is deleted last, and it is
 // read-only from before the named file is deleted: a run cut short in
 // between leaves it so, and every later run, waiting or new, refuses to
@@ -39,24 +71,37 @@ constinit run_state state;
 // file; once it is committed it loses that state, which the named file did
 // not have (its delete would have been refused).
 [[nodiscard]] status put_copy_in_place(platform& system, const copy_command& command,
-                                       deleted_file& deleted) {
+                                       output_file& temporary, replacing_storage& storage) {
+    const text_digest& written = temporary.written();
     BRIMZEL_TRY(system.set_read_only(command.source, true));
-    if (system.delete_file(command.destination, deleted) != status::ok) {
+    file_handle copy;
+    status ready = prepare_checked_copy(system, command, written, storage, copy);
+    if (ready == status::ok) ready = system.delete_file(command.destination, storage.deleted);
+    if (ready != status::ok) {
         // Nothing is lost yet: the next run may write "temp.tf_" again.
+        if (!copy.is_none()) (void)system.close(copy);
         (void)system.set_read_only(command.source, false);
         return status::failed;
     }
-    BRIMZEL_TRY(system.run_copy_command(command, deleted));
-    BRIMZEL_TRY(verify_copy(system, command));
-    BRIMZEL_TRY(system.commit_file(command.destination));
+    status copied = system.run_copy_command(command, storage.deleted, copy);
+    if (!copy.is_none()) {
+        status closed = system.close(copy);
+        if (copied == status::ok) copied = closed;
+    } else if (copied == status::ok) {
+        copied = check_named_copy(system, command.destination, written,
+                                  storage.check);
+        if (copied == status::ok) copied = system.commit_file(command.destination);
+    }
+    BRIMZEL_TRY(copied);
     // Replaced, checked and committed: the run has done its job, and nothing
     // after this can undo it, so nothing after this fails it. A "temp.tf_"
     // that cannot be made writable or deleted is left holding the same text
     // as the file, which the next run refuses or writes over.
     (void)system.set_read_only(command.destination, false);
+    (void)temporary.close(system, durability::as_written);
     // The named file's record has served its copy.
     if (system.set_read_only(command.source, false) == status::ok) {
-        (void)system.delete_file(command.source, deleted);
+        (void)system.delete_file(command.source, storage.deleted);
     }
     return status::ok;
 }
@@ -71,7 +116,8 @@ constinit run_state state;
     BRIMZEL_TRY(system.claim_temporary_file(fields.file_name));
     run.claimed = true;
     BRIMZEL_TRY(patch_file(system, run.files, fields, run.pass));
-    return replace_named_file(system, fields.file_name, run.replacing);
+    run.replacing.check = run.files.input.spare_buffer();
+    return replace_named_file(system, fields.file_name, run.files.temporary, run.replacing);
 }
 
 // A failure while closing is not trapped again: the exit status says it all.
@@ -82,12 +128,14 @@ void close_open_files(platform& system, pass_files& files) {
 
 }  // namespace
 
-status replace_named_file(platform& system, text_view file_name, replacing_storage& storage) {
+status replace_named_file(platform& system, text_view file_name, output_file& temporary,
+                          replacing_storage& storage) {
     copy_command command;
     BRIMZEL_TRY(build_copy_command(temporary_file_name, file_name, storage.command, command));
+    command.source_file = temporary.handle();
     BRIMZEL_TRY(system.find_command_interpreter());
     system.hold_interrupts();
-    status replaced = put_copy_in_place(system, command, storage.deleted);
+    status replaced = put_copy_in_place(system, command, temporary, storage);
     system.release_interrupts();
     return replaced;
 }

@@ -56,6 +56,10 @@ struct copy_command {
     text_view source;        // "temp.tf_"
     text_view destination;   // NAME
     text_view redirection;   // " >nul", at the end
+    // The run's own "temp.tf_", open since the pass wrote it: a backend that
+    // copies the file itself copies from here, never from whatever file the
+    // name finds by then.
+    file_handle source_file;
 };
 
 class platform {
@@ -87,19 +91,25 @@ public:
     // leaves the rest of what it is as it was. A read-only "temp.tf_" is
     // refused by open_for_writing and by delete_file, so while it holds the
     // only whole copy of a text no run can empty it. Refused: a name that
-    // resolves to no file.
+    // resolves to no file, and a mark that does not hold once set (a file
+    // system that takes the change and keeps none of it).
     [[nodiscard]] virtual status set_read_only(text_view name, bool read_only) = 0;
 
-    // Creates `name`, or opens it and empties it. Refused, with the file left
-    // as it was: the file `other` is open on (by any of its names; no_file
-    // names none), a read-only file (not every system refuses to write to
-    // one), a directory, a symbolic link on POSIX, and anything that is not a
-    // file on a disk. A backend whose file system may lose a new entry
-    // (POSIX) puts the entry on stable storage before it returns.
+    // Creates `name`, or opens it and empties it, for writing and for
+    // reading back. Refused, with the file left as it was: the file `other`
+    // is open on (by any of its names; no_file names none), a read-only file
+    // (not every system refuses to write to one), a directory, a symbolic
+    // link on POSIX, and anything that is not a file on a disk. On POSIX
+    // the file is the run's own: created with access for its owner alone;
+    // refused when it is another user's, has a second name (a hard link),
+    // or, where no run claim could be had, exists at all. A backend whose
+    // file system may lose a new entry (POSIX) puts the entry on stable
+    // storage before it returns.
     [[nodiscard]] virtual status open_for_writing(text_view name, file_handle other,
                                                   file_handle& file) = 0;
 
-    // Up to into.size bytes; a count of 0 is the physical end.
+    // Up to into.size bytes from where the last read ended (the start, on
+    // a file just opened or prepared); a count of 0 is the physical end.
     [[nodiscard]] virtual status read(file_handle file, byte_span into, size_t& count) = 0;
 
     // All of `bytes`, or a failure (a full disk included).
@@ -117,6 +127,21 @@ public:
 
     [[nodiscard]] virtual status close(file_handle file) = 0;
 
+    // Makes, where the backend can, the copy of command.source_file that
+    // run_copy_command will put under command.destination's name, before
+    // that file is deleted: every byte in it, the destination's attributes
+    // given to it (recorded in `deleted`), on stable storage, and no name of
+    // its own yet; `copy` is left open on it for reading from its start,
+    // so that it is checked before anything is lost. POSIX makes it where
+    // the destination's directory allows an unnamed file (O_TMPFILE) and
+    // the process can name it later. A backend that cannot (DOS, whose
+    // command interpreter copies; POSIX where the file system has no
+    // unnamed files) does nothing and leaves `copy` none. Fails, with the
+    // destination as it was, when the copy cannot be made or named: no
+    // room, no access, no way to name it.
+    [[nodiscard]] virtual status prepare_copy(const copy_command& command, deleted_file& deleted,
+                                              file_handle& copy) = 0;
+
     // Deletes a normal file. Refused: none found, a hidden or system file
     // (found only by a search for them, as DOS finds files), a read-only
     // file, a directory, and a symbolic link or anything else that is not a
@@ -127,30 +152,33 @@ public:
     // `deleted`, for the copy to the same name that follows.
     [[nodiscard]] virtual status delete_file(text_view name, deleted_file& deleted) = 0;
 
-    // The size of an existing regular file; anything else is refused.
-    [[nodiscard]] virtual status measure_file(text_view name, uint64_t& size) = 0;
-
     // Fails when the program that would run the copy command is known to be
     // missing; a backend that carries the copy out itself always has it.
     [[nodiscard]] virtual status find_command_interpreter() = 0;
 
-    // Has the copy carried out, waiting for it to end. Fails when it cannot
-    // be started, or when the backend sees the copy itself fail. On DOS the
-    // command interpreter runs the command and only its start is seen; the
-    // POSIX and Windows backends copy the file themselves, so that no shell
-    // ever reads the name, create the destination only where nothing is,
-    // and give it what `deleted` recorded of the file deleted under its
-    // name. POSIX never leaves a copy cut short under the name as if it
-    // were whole: it names the copy only once it is (where the file system
-    // allows), and else keeps it read-only until then. Nothing here puts
-    // the copy on stable storage: commit_file does.
+    // Puts the copy under command.destination's name, once the file there
+    // has been deleted. With a `copy` that prepare_copy made, that is only
+    // giving it the name, where nothing is, and putting the name on stable
+    // storage. Without one, the copy is carried out, waiting for it to end:
+    // on DOS the command interpreter runs the command and only its start is
+    // seen; the POSIX and Windows backends copy command.source_file
+    // themselves, so that no shell ever reads the name, create the
+    // destination only where nothing is, and give it what `deleted`
+    // recorded of the file deleted under its name. POSIX never leaves a
+    // copy cut short under the name as if it were whole: it keeps it
+    // read-only until it is. Such a copy is not on stable storage yet:
+    // commit_file puts it there. Fails when the copy cannot be started or
+    // named, or when the backend sees the copy itself fail.
     [[nodiscard]] virtual status run_copy_command(const copy_command& command,
-                                                  const deleted_file& deleted) = 0;
+                                                  const deleted_file& deleted,
+                                                  file_handle copy) = 0;
 
     // To the console; a failure to write is not reported.
     virtual void write_console(text_view bytes) = 0;
 
-    // Between these two calls the interrupt key cannot stop the program.
+    // Between these two calls the interrupt key cannot stop the program;
+    // on POSIX neither can a hang-up, a termination or a quit signal, and
+    // one that comes meanwhile is acted on once they are released.
     virtual void hold_interrupts() = 0;
     virtual void release_interrupts() = 0;
 

@@ -121,24 +121,27 @@ done
 
 # The syncs of a real run, with each descriptor's path (-y).
 fresh_run_directory
-status=$(traced_run -y -e trace=openat,fsync,fdatasync,unlink,unlinkat)
+status=$(traced_run -y -e trace=openat,fsync,fdatasync,unlink,unlinkat,linkat)
 [ "$status" = 0 ] && truly_succeeded || fail "the traced run did not succeed"
 here=$(realpath run)
 first_sync_of() { grep -n -F "fsync(" trace | grep -F "<$1>)" | head -1 | cut -d: -f1; }
 temporary_synced=$(first_sync_of "$here/temp.tf_")
 temporary_entry_synced=$(first_sync_of "$here")
 named_deleted=$(grep -n -E 'unlink(at)?\(.*"(sub/data\.txt|'"$here"'/sub/data\.txt)"' trace | head -1 | cut -d: -f1)
-copy_synced=$(first_sync_of "$here/sub/data.txt")
-copy_entry_synced=$(first_sync_of "$here/sub")
+# The copy is made without a name in sub, which strace shows as "#INODE".
+copy_synced=$(grep -n -F "fsync(" trace | grep -F "<$here/sub/#" | head -1 | cut -d: -f1)
+copy_named=$(grep -n -E 'linkat\(.*"(sub/data\.txt|'"$here"'/sub/data\.txt)".*= 0' trace | head -1 | cut -d: -f1)
+copy_entry_synced=$(grep -n -F "fsync(" trace | grep -F "<$here/sub>)" | cut -d: -f1 |
+  while read -r line; do [ "$line" -gt "${copy_named:-0}" ] && echo "$line" && break; done)
 temporary_deleted=$(grep -n -E 'unlink(at)?\(.*temp\.tf_"' trace | tail -1 | cut -d: -f1)
-for point in temporary_synced temporary_entry_synced named_deleted copy_synced copy_entry_synced temporary_deleted; do
+for point in temporary_synced temporary_entry_synced named_deleted copy_synced copy_named copy_entry_synced temporary_deleted; do
   [ -n "${!point}" ] || { fail "the trace has no $point"; continue; }
 done
 in_order() { [ -n "$1" ] && [ -n "$2" ] && [ "$1" -lt "$2" ]; }
 in_order "${temporary_synced:-}" "${named_deleted:-}" || fail "temp.tf_ is not synced before the named file is deleted"
 in_order "${temporary_entry_synced:-}" "${named_deleted:-}" || fail "temp.tf_'s directory entry is not synced before the named file is deleted"
-in_order "${named_deleted:-}" "${copy_synced:-}" || fail "the copy is synced before the named file is deleted"
-in_order "${copy_synced:-}" "${temporary_deleted:-}" || fail "the copy is not synced before temp.tf_ is deleted"
+in_order "${copy_synced:-}" "${named_deleted:-}" || fail "the copy is not synced before the named file is deleted"
+in_order "${named_deleted:-}" "${copy_named:-}" || fail "the copy is named before the named file is deleted"
 in_order "${copy_entry_synced:-}" "${temporary_deleted:-}" || fail "the copy's directory entry is not synced before temp.tf_ is deleted"
 
 echo "$kills runs killed at a call ($((${#all_calls[@]})) kinds of call), $errors runs with a call failed ($injected_errors of them reached it)"

@@ -122,8 +122,8 @@ TEST(fault_injection, every_failing_operation_leaves_the_text_whole) {
               (std::set<std::string>{"read_command_tail", "claim_temporary_file",
                                      "measure_full_path", "open_for_reading", "open_for_writing",
                                      "read", "write", "commit", "close",
-                                     "find_command_interpreter", "set_read_only", "delete_file",
-                                     "run_copy_command", "measure_file", "commit_file"}));
+                                     "find_command_interpreter", "set_read_only", "prepare_copy",
+                                     "delete_file", "run_copy_command"}));
     std::printf("a whole run makes %zu operations; each failed once in turn\n", operation - 1);
 }
 
@@ -169,16 +169,24 @@ TEST(posix_platform, keeps_each_names_spelling_for_the_whole_run) {
     write_file("temp.tf_", "");
     const char* arguments[] = {"brimzel"};
     auto system = std::make_unique<posix::posix_platform>(1, arguments);
-    uint64_t size = 0;
-    ASSERT_EQ(system->measure_file(literal("DATA.TXT"), size), status::ok);
-    ASSERT_EQ(system->measure_file(literal("temp.tf_"), size), status::ok);
+    // The whole of a short file, or "refused".
+    auto contents = [&system](text_view name) -> std::string {
+        file_handle file;
+        if (system->open_for_reading(name, file) != status::ok) return "refused";
+        uint8_t bytes[64];
+        size_t count = 0;
+        status read = system->read(file, {bytes, sizeof bytes}, count);
+        (void)system->close(file);
+        return read == status::ok ? std::string(reinterpret_cast<char*>(bytes), count) : "refused";
+    };
+    ASSERT_EQ(contents(literal("DATA.TXT")), "OLD1\r\n");
+    ASSERT_EQ(contents(literal("temp.tf_")), "");
     write_file("Data.txt", "XX");
     for (const char* other : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"}) {
         write_file(other, "");
-        EXPECT_EQ(system->measure_file(view_of_asciz(other), size), status::failed) << other;
+        EXPECT_EQ(contents(view_of_asciz(other)), "refused") << other;
     }
-    ASSERT_EQ(system->measure_file(literal("DATA.TXT"), size), status::ok);
-    EXPECT_EQ(size, 6u) << "DATA.TXT lost the spelling data.txt";
+    EXPECT_EQ(contents(literal("DATA.TXT")), "OLD1\r\n") << "DATA.TXT lost the spelling data.txt";
     EXPECT_EQ(posix::posix_platform::names_of_a_run, 2u);
 }
 
@@ -196,8 +204,8 @@ TEST(interrupt_key, cannot_stop_the_replacing_stage) {
     testing::failing_platform system(*real, 0);
     std::vector<std::string> interrupted;
     system.before = [&interrupted](const std::string& operation) {
-        if (operation == "delete_file" || operation == "run_copy_command" ||
-            operation == "measure_file" || operation == "commit_file") {
+        if (operation == "prepare_copy" || operation == "delete_file" ||
+            operation == "run_copy_command" || operation == "commit_file") {
             interrupted.push_back(operation);
             raise(SIGINT);
         }
@@ -207,8 +215,8 @@ TEST(interrupt_key, cannot_stop_the_replacing_stage) {
     // test's process here.
     EXPECT_EQ(run_patcher(system), 0);
     EXPECT_EQ(interrupted,
-              (std::vector<std::string>{"delete_file", "run_copy_command", "measure_file",
-                                        "measure_file", "commit_file", "delete_file"}));
+              (std::vector<std::string>{"prepare_copy", "delete_file", "run_copy_command",
+                                        "delete_file"}));
     EXPECT_EQ(read_file("data.txt"), many_lines("NEW2"));
     EXPECT_FALSE(fs::exists("temp.tf_"));
     struct sigaction after = {};

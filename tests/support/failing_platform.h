@@ -67,16 +67,18 @@ public:
     status delete_file(text_view name, deleted_file& deleted) override {
         return attempt("delete_file", [&] { return inner_.delete_file(name, deleted); });
     }
-    status measure_file(text_view name, uint64_t& size) override {
-        return attempt("measure_file", [&] { return inner_.measure_file(name, size); });
+    status prepare_copy(const copy_command& command, deleted_file& deleted,
+                        file_handle& copy) override {
+        return attempt("prepare_copy", [&] { return inner_.prepare_copy(command, deleted, copy); });
     }
     status find_command_interpreter() override {
         return attempt("find_command_interpreter",
                        [&] { return inner_.find_command_interpreter(); });
     }
-    status run_copy_command(const copy_command& command, const deleted_file& deleted) override {
+    status run_copy_command(const copy_command& command, const deleted_file& deleted,
+                            file_handle copy) override {
         return attempt("run_copy_command",
-                       [&] { return inner_.run_copy_command(command, deleted); });
+                       [&] { return inner_.run_copy_command(command, deleted, copy); });
     }
     // Kept, not shown: the test reads what the user would have seen.
     void write_console(text_view bytes) override {

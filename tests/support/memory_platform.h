@@ -41,6 +41,14 @@ public:
     size_t bytes_lost_by_copy = 0;
     bool interpreter_missing = false;
     bool claim_refused = false;
+    // Whether copies are made before the delete, as the POSIX backend makes
+    // them, or by the copy command after it, as on DOS.
+    bool prepares_copies = false;
+    bool prepare_refused = false;
+    // What every copy holds instead of its source's bytes, when not empty:
+    // another text of the same length, as a "temp.tf_" that another run or
+    // user put in the run's place would give.
+    std::string copies_hold_instead;
 
     status read_command_tail(text_view& result) override {
         result = view_of(tail);
@@ -116,14 +124,26 @@ public:
         events.push_back("delete " + string_of(name));
         return status::ok;
     }
-    status measure_file(text_view name, uint64_t& size) override {
-        auto found = files.find(string_of(name));
-        if (found == files.end()) return status::failed;
-        size = found->second.bytes.size();
-        return status::ok;
-    }
     status find_command_interpreter() override { return ok_if(!interpreter_missing); }
-    status run_copy_command(const copy_command& command, const deleted_file& deleted) override {
+    status prepare_copy(const copy_command& command, deleted_file&, file_handle& copy) override {
+        copy = no_file;
+        if (prepare_refused) return status::failed;
+        if (!prepares_copies) return status::ok;
+        events.push_back("prepare " + string_of(command.destination));
+        std::string key = prepared_name_of(command);
+        files[key].bytes = copies_hold_instead.empty() ? files[name_of(command.source_file)].bytes
+                                                       : copies_hold_instead;
+        return open_handle(key, copy);
+    }
+    status run_copy_command(const copy_command& command, const deleted_file& deleted,
+                            file_handle copy) override {
+        if (!copy.is_none()) {
+            events.push_back("name " + string_of(command.destination));
+            auto prepared = files.find(prepared_name_of(command));
+            files[string_of(command.destination)].bytes = prepared->second.bytes;
+            files.erase(prepared);
+            return status::ok;
+        }
         events.push_back(string_of(command.command_line));
         bool handed_on = &deleted == last_record_;
         records_handed_on.push_back(handed_on);
@@ -131,9 +151,10 @@ public:
         const text_view redirection = command.redirection;
         bool ends_line = redirection.data + redirection.size == line.data + line.size;
         redirections.push_back(ends_line ? string_of(redirection) : "not at the command's end");
-        auto source = files.find(string_of(command.source));
+        auto source = files.find(name_of(command.source_file));
         if (source == files.end()) return status::ok;  // as COMMAND.COM: no result
-        std::string copied = source->second.bytes;
+        std::string copied =
+            copies_hold_instead.empty() ? source->second.bytes : copies_hold_instead;
         copied.resize(copied.size() - std::min(copied.size(), bytes_lost_by_copy));
         file& destination = files[string_of(command.destination)];
         destination.bytes = copied;
@@ -147,6 +168,9 @@ public:
     void release_interrupts() override { events.push_back("release interrupts"); }
 
 private:
+    static std::string prepared_name_of(const copy_command& command) {
+        return "(copy of " + string_of(command.destination) + ")";
+    }
     // Handle N + 1 is the Nth file opened: 0 is none, as on every platform.
     status open_handle(const std::string& name, file_handle& handle) {
         open_names_.push_back(name);

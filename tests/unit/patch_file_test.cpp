@@ -26,14 +26,19 @@ struct pass_case {
 void PrintTo(const pass_case& c, std::ostream* out) { *out << ::testing::PrintToString(c.name); }
 
 // Runs the pass over `system` and closes whatever it left open, as the
-// failure trap would; `left_open` tells whether it had to.
+// failure trap or the replacing stage would; `left_open` tells whether the
+// named file was left open, which only a failure does (the temporary file
+// stays open after a pass that worked, for its copy).
 status run_pass(memory_platform& system, const std::string& name, const std::string& search,
                 const std::string& replacement, bool* left_open = nullptr) {
     static pass_files files;
     static pass_storage storage;
     run_fields fields{view_of(name), view_of(search), view_of(replacement)};
     status outcome = patch_file(system, files, fields, storage);
-    if (left_open != nullptr) *left_open = files.input.is_open() || files.temporary.is_open();
+    if (left_open != nullptr) *left_open = files.input.is_open();
+    if (outcome == status::ok) {
+        EXPECT_TRUE(files.temporary.is_open());
+    }
     if (files.input.is_open()) (void)files.input.close(system);
     if (files.temporary.is_open()) (void)files.temporary.close(system, durability::as_written);
     return outcome;
@@ -168,7 +173,8 @@ TEST(patch_file, commits_the_temporary_file_and_fails_when_the_disk_fills) {
     system.files["DATA.TXT"].bytes = "OLD1\r\n";
     ASSERT_EQ(run_pass(system, "DATA.TXT", "OLD1", "NEW2"), status::ok);
     EXPECT_EQ(system.events,
-              (std::vector<std::string>{"close DATA.TXT", "commit temp.tf_", "close temp.tf_"}));
+              (std::vector<std::string>{"close DATA.TXT", "commit temp.tf_", "close temp.tf_"}))
+        << "the temporary file is committed while it is still open";
 
     system.disk_room = 5;
     EXPECT_EQ(run_pass(system, "DATA.TXT", "OLD1", "NEW2"), status::failed);

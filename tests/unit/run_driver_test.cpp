@@ -35,14 +35,29 @@ TEST(run_patcher, replaces_the_named_file_and_prints_nothing) {
     EXPECT_EQ(system.files["DATA.TXT"].bytes, "NEW2\r\n");
     EXPECT_EQ(system.events,
               (std::vector<std::string>{"claim temp.tf_ and DATA.TXT", "close DATA.TXT",
-                                        "commit temp.tf_", "close temp.tf_", "hold interrupts",
-                                        "read-only temp.tf_", "delete DATA.TXT",
-                                        "copy temp.tf_ DATA.TXT >nul", "commit DATA.TXT",
-                                        "writable DATA.TXT", "writable temp.tf_",
-                                        "delete temp.tf_", "release interrupts",
-                                        "release temp.tf_"}));
+                                        "commit temp.tf_", "hold interrupts", "read-only temp.tf_",
+                                        "delete DATA.TXT", "copy temp.tf_ DATA.TXT >nul",
+                                        "close DATA.TXT", "commit DATA.TXT", "writable DATA.TXT",
+                                        "close temp.tf_", "writable temp.tf_", "delete temp.tf_",
+                                        "release interrupts", "release temp.tf_"}));
     EXPECT_FALSE(system.files["DATA.TXT"].read_only);
     EXPECT_EQ(system.redirections, std::vector<std::string>{" >nul"});
+}
+
+// Where the backend makes the copy before the delete, the copy is checked
+// then, and from the delete on only naming it is left.
+TEST(run_patcher, checks_a_prepared_copy_before_the_delete) {
+    memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
+    system.prepares_copies = true;
+    EXPECT_EQ(run_patcher(system), exit_success);
+    EXPECT_EQ(system.files.size(), 1u);
+    EXPECT_EQ(system.files["DATA.TXT"].bytes, "NEW2\r\n");
+    EXPECT_EQ(system.events,
+              (std::vector<std::string>{"claim temp.tf_ and DATA.TXT", "close DATA.TXT",
+                                        "commit temp.tf_", "hold interrupts", "read-only temp.tf_",
+                                        "prepare DATA.TXT", "delete DATA.TXT", "name DATA.TXT",
+                                        "close (copy of DATA.TXT)", "close temp.tf_", "writable temp.tf_", "delete temp.tf_",
+                                        "release interrupts", "release temp.tf_"}));
 }
 
 // The copy is given what the delete found out about the file it deleted.
@@ -169,6 +184,25 @@ INSTANTIATE_TEST_SUITE_P(
                         "NEW2\r\nB\r"},
         replacing_fault{"copy_never_arrives", "DATA.TXT", "OLD1\r\n",
                         [](memory_platform& system) { system.bytes_lost_by_copy = 6; }, false,
+                        ""},
+        // The same length but other bytes: what a check of sizes let through.
+        replacing_fault{"copy_holds_another_text", "DATA.TXT", "OLD1\r\n",
+                        [](memory_platform& system) { system.copies_hold_instead = "X\r\nYZ\r\n"; },
+                        false, "X\r\nYZ\r\n"},
+        replacing_fault{"prepared_copy_holds_another_text", "DATA.TXT", "OLD1\r\n",
+                        [](memory_platform& system) {
+                            system.prepares_copies = true;
+                            system.copies_hold_instead = "X\r\nYZ\r\n";
+                        },
+                        true, ""},
+        replacing_fault{"prepared_copy_comes_back_short", "DATA.TXT", "OLD1\r\nB\r\n",
+                        [](memory_platform& system) {
+                            system.prepares_copies = true;
+                            system.copies_hold_instead = "NEW2\r\nB\r";
+                        },
+                        true, ""},
+        replacing_fault{"copy_cannot_be_prepared", "DATA.TXT", "OLD1\r\n",
+                        [](memory_platform& system) { system.prepare_refused = true; }, true,
                         ""}),
     [](const ::testing::TestParamInfo<replacing_fault>& info) { return info.param.name; });
 

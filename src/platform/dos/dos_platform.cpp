@@ -415,13 +415,6 @@ status dos_platform::delete_file(text_view name, deleted_file&) {
     return ok_if(!call_dos(r));
 }
 
-status dos_platform::measure_file(text_view name, uint64_t& size) {
-    found_file found;
-    BRIMZEL_TRY(find_file(name, normal_files, found));
-    size = found.size();
-    return status::ok;
-}
-
 // The program named by the first "COMSPEC=" entry, else \COMMAND.COM; the
 // environment is read once, at the start, an entry at a time through a
 // window that holds "COMSPEC=" and the longest path, so that the memory of
@@ -528,7 +521,14 @@ status dos_platform::build_child_tail(const copy_command& command, child_tail& t
     return status::ok;
 }
 
-status dos_platform::run_copy_command(const copy_command& command, const deleted_file&) {
+// The command interpreter makes the copy, once the file is deleted.
+status dos_platform::prepare_copy(const copy_command&, deleted_file&, file_handle& copy) {
+    copy = no_file;
+    return status::ok;
+}
+
+status dos_platform::run_copy_command(const copy_command& command, const deleted_file&,
+                                      file_handle) {
     child_tail tail;
     BRIMZEL_TRY(build_child_tail(command, tail));
     uint16_t segment = program_segment();

@@ -31,10 +31,12 @@ public:
     status commit(file_handle file) override;
     status commit_file(text_view name) override;
     status close(file_handle file) override;
+    status prepare_copy(const copy_command& command, deleted_file& deleted,
+                        file_handle& copy) override;
     status delete_file(text_view name, deleted_file& deleted) override;
-    status measure_file(text_view name, uint64_t& size) override;
     status find_command_interpreter() override;
-    status run_copy_command(const copy_command& command, const deleted_file& deleted) override;
+    status run_copy_command(const copy_command& command, const deleted_file& deleted,
+                            file_handle copy) override;
     void write_console(text_view bytes) override;
     void hold_interrupts() override;
     void release_interrupts() override;

@@ -24,28 +24,26 @@ namespace {
 // Closing twice is never right, and after EINTR Linux has closed it already.
 [[nodiscard]] status close_file(int file) { return ok_if(::close(file) == 0 || errno == EINTR); }
 
-// Opens `path` with `flags` only to put it on stable storage.
-[[nodiscard]] status sync_path(const char* path, int flags) {
-    int file = open(path, flags | O_CLOEXEC);
-    if (file < 0) return status::failed;
+// A directory is named by the part of `path` before its last separator.
+// One this user may not read (mode 0300, 0333) cannot be opened to be
+// synced: there the whole file system that holds `file_there`, a file in
+// that directory, is synced instead.
+[[nodiscard]] status commit_directory_of(const char* path, int file_there) {
+    char directory[path_capacity];
+    directory_of(path, directory, sizeof directory);
+    int file = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (file < 0) return ok_if(errno == EACCES && syncfs(file_there) == 0);
     bool synced = fsync(file) == 0;
     return close_file(file) == status::ok ? ok_if(synced) : status::failed;
 }
 
-// A directory is named by the part of `path` before its last separator.
-[[nodiscard]] status commit_directory_of(const char* path) {
-    char directory[path_capacity];
-    directory_of(path, directory, sizeof directory);
-    return sync_path(directory, O_RDONLY | O_DIRECTORY);
-}
-
-// Whether the directory of `path` can be opened, as commit_directory_of
-// must open it once the file has been copied back there.
+// Whether commit_directory_of can put an entry of the directory of `path`
+// on stable storage once the file has been copied back there.
 [[nodiscard]] status can_commit_directory_of(const char* path) {
     char directory[path_capacity];
     directory_of(path, directory, sizeof directory);
     int file = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (file < 0) return status::failed;
+    if (file < 0) return ok_if(errno == EACCES);
     return close_file(file);
 }
 
@@ -55,30 +53,53 @@ namespace {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The copy is made without a name in the destination's directory where the
-// file system allows it (O_TMPFILE), and named only once every byte is in
-// it, so that no run, from whatever directory, ever finds a part of a text
-// under the name. Elsewhere it is created under its name at once, and
-// read-only until every byte is in it, so that a run that finds a part of
-// it cannot delete it as the named file.
-[[nodiscard]] status create_copy(const char* destination, const deleted_file& deleted, int& file,
-                                 bool& unnamed) {
-    char directory[path_capacity];
-    directory_of(destination, directory, sizeof directory);
-    mode_t mode = deleted.recorded ? deleted.permissions & 0555 : 0666;
-    file = open(directory, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    unnamed = file >= 0;
-    if (!unnamed) {
-        file = open(destination, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                    mode);
+// A file that this run may take for its own "temp.tf_": this user's, and
+// with no other name through which another file's text would change.
+[[nodiscard]] bool is_own_file(const struct stat& info) {
+    return info.st_uid == geteuid() && info.st_nlink == 1;
+}
+
+// Access for the owner alone, whatever the named file's mode.
+constexpr mode_t temporary_mode = 0600;
+
+// What prepare_copy takes for a file system without unnamed files, rather
+// than a failure: the copy is then made under the name once the file is
+// deleted.
+[[nodiscard]] bool lacks_unnamed_files(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// What delete_file and prepare_copy learn of the file `path`: refused
+// unless it is a writable regular file whose attributes can be kept.
+[[nodiscard]] status record_file(const char* path, deleted_file& deleted) {
+    struct stat info;
+    if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode) || is_read_only(info)) {
+        return status::failed;
     }
+    deleted = {};
+    deleted.permissions = info.st_mode & 07777;
+    deleted.owner = info.st_uid;
+    deleted.group = info.st_gid;
+    BRIMZEL_TRY(record_attributes(path, deleted));
+    deleted.recorded = true;
+    return status::ok;
+}
+
+// Where the file system has no unnamed files, the copy is created under its
+// name once the file there is deleted, and is read-only until every byte is
+// in it, so that a run that finds a part of it cannot delete it as the
+// named file.
+[[nodiscard]] status create_named_copy(const char* destination, const deleted_file& deleted,
+                                       int& file) {
+    mode_t mode = deleted.recorded ? deleted.permissions & 0555 : 0444;
+    file = open(destination, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
     return ok_if(file >= 0);
 }
 
-// The finished copy gets what the deleted file's record holds.
-[[nodiscard]] status finish_copy(int file, const deleted_file& deleted) {
-    if (!deleted.recorded) return status::ok;
-    return restore_attributes(file, deleted);
+// The entry in /proc through which a process without CAP_DAC_READ_SEARCH
+// names an unnamed file.
+void proc_link_of(int file, char (&link)[48]) {
+    snprintf(link, sizeof link, "/proc/self/fd/%d", file);
 }
 
 // Links the finished unnamed copy under `destination`, only where nothing
@@ -88,20 +109,37 @@ namespace {
     if (linkat(file, "", AT_FDCWD, destination, AT_EMPTY_PATH) == 0) return status::ok;
     if (errno == EEXIST) return status::failed;
     char link[48];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", file);
+    proc_link_of(file, link);
     return ok_if(linkat(AT_FDCWD, link, AT_FDCWD, destination, AT_SYMLINK_FOLLOW) == 0);
+}
+
+// Whether name_copy will be able to name the copy once `destination`, which
+// is still there, has been deleted: each way of linking is tried against the
+// name that is taken, and one that gets as far as finding the name taken
+// (EEXIST) works. Had the file gone meanwhile, the copy is named already,
+// which the delete that follows undoes.
+[[nodiscard]] status can_name_copy(int file, const char* destination) {
+    if (linkat(file, "", AT_FDCWD, destination, AT_EMPTY_PATH) == 0 || errno == EEXIST) {
+        return status::ok;
+    }
+    char link[48];
+    proc_link_of(file, link);
+    if (linkat(AT_FDCWD, link, AT_FDCWD, destination, AT_SYMLINK_FOLLOW) == 0) return status::ok;
+    return ok_if(errno == EEXIST);
 }
 
 // The kernel copies without the bytes coming up to the program where it can
 // (copy_file_range); where the file systems do not allow that, the rest of
-// the file goes through `buffer`. Both go on from the files' offsets.
-[[nodiscard]] status copy_some(int from, int to, byte_span buffer, bool& in_kernel,
+// the file goes through `buffer`. The source is read from `offset`, which
+// goes on, whatever its descriptor's own offset; the copy is written at its
+// own.
+[[nodiscard]] status copy_some(int from, off_t& offset, int to, byte_span buffer, bool& in_kernel,
                                size_t& count) {
     constexpr size_t kernel_copy_size = writeback_step;
     if (in_kernel) {
         ssize_t copied;
         do {
-            copied = copy_file_range(from, nullptr, to, nullptr, kernel_copy_size, 0);
+            copied = copy_file_range(from, &offset, to, nullptr, kernel_copy_size, 0);
         } while (copied < 0 && errno == EINTR);
         if (copied >= 0) {
             count = static_cast<size_t>(copied);
@@ -112,7 +150,13 @@ namespace {
         if (!unsupported) return status::failed;
         in_kernel = false;
     }
-    BRIMZEL_TRY(read_some(from, buffer, count));
+    ssize_t got;
+    do {
+        got = pread(from, buffer.data, buffer.size, offset);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return status::failed;
+    count = static_cast<size_t>(got);
+    offset += got;
     return count == 0 ? status::ok : write_all(to, {buffer.data, count});
 }
 
@@ -192,23 +236,32 @@ status posix_platform::set_read_only(text_view name, bool read_only) {
     if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode)) return status::failed;
     mode_t mode = info.st_mode & 07777;
     mode_t wanted = read_only ? mode & ~mode_t{0222} : mode | S_IWUSR;
-    return ok_if(wanted == mode || chmod(path, wanted) == 0);
+    if (wanted != mode && chmod(path, wanted) != 0) return status::failed;
+    // Some file systems (ntfs-3g by default) take a chmod and keep nothing.
+    struct stat after;
+    return ok_if(lstat(path, &after) == 0 && (after.st_mode & 07777) == wanted);
 }
 
-// Emptied only once it is known to be a writable regular file other than
-// `other`; its directory entry reaches the disk with its creation.
+// Emptied only once it is known to be a writable regular file of the run's
+// own other than `other`; its directory entry reaches the disk with its
+// creation. Without a claim nothing keeps another run from the same file,
+// so only a file this run creates will do.
 status posix_platform::open_for_writing(text_view name, file_handle other, file_handle& file) {
     const char* path = nullptr;
     BRIMZEL_TRY(resolve(name, path));
-    int opened =
-        open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (!claim_.holds_any()) flags |= O_EXCL;
+    int opened = open(path, flags, temporary_mode);
     if (opened < 0) return status::failed;
     struct stat info;
     struct stat other_info;
     bool usable = fstat(opened, &info) == 0 && S_ISREG(info.st_mode) && !is_read_only(info) &&
+                  is_own_file(info) &&
                   (other.is_none() || (fstat(descriptor_of(other), &other_info) == 0 &&
                                        !is_same_file(info, other_info))) &&
-                  ftruncate(opened, 0) == 0 && commit_directory_of(path) == status::ok;
+                  ((info.st_mode & 07777) == temporary_mode ||
+                   fchmod(opened, temporary_mode) == 0) &&
+                  ftruncate(opened, 0) == 0 && commit_directory_of(path, opened) == status::ok;
     if (!usable) {
         ::close(opened);
         return status::failed;
@@ -235,8 +288,10 @@ status posix_platform::commit(file_handle file) {
 status posix_platform::commit_file(text_view name) {
     const char* path = nullptr;
     BRIMZEL_TRY(resolve(name, path));
-    BRIMZEL_TRY(sync_path(path, O_RDONLY | O_NOFOLLOW | O_NOCTTY));
-    return commit_directory_of(path);
+    int file = open(path, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) return status::failed;
+    bool committed = fsync(file) == 0 && commit_directory_of(path, file) == status::ok;
+    return close_file(file) == status::ok ? ok_if(committed) : status::failed;
 }
 
 // Closed even when a write handed over before failed, and that failure told.
@@ -252,26 +307,34 @@ status posix_platform::close(file_handle file) {
 status posix_platform::delete_file(text_view name, deleted_file& deleted) {
     const char* path = nullptr;
     BRIMZEL_TRY(resolve(name, path));
-    struct stat info;
-    if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode) || is_read_only(info)) {
-        return status::failed;
-    }
-    deleted = {};
-    deleted.permissions = info.st_mode & 07777;
-    deleted.owner = info.st_uid;
-    deleted.group = info.st_gid;
-    BRIMZEL_TRY(record_attributes(path, deleted));
+    BRIMZEL_TRY(record_file(path, deleted));
     BRIMZEL_TRY(can_commit_directory_of(path));
-    deleted.recorded = true;
     return ok_if(unlink(path) == 0);
 }
 
-status posix_platform::measure_file(text_view name, uint64_t& size) {
-    const char* path = nullptr;
-    BRIMZEL_TRY(resolve(name, path));
-    struct stat info;
-    if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode)) return status::failed;
-    size = static_cast<uint64_t>(info.st_size);
+// The copy is filled from the run's own "temp.tf_", given the file's
+// attributes and synced, all while the file is still there; only the check
+// of the caller and the naming come after.
+status posix_platform::prepare_copy(const copy_command& command, deleted_file& deleted,
+                                    file_handle& copy) {
+    copy = no_file;
+    const char* destination = nullptr;
+    BRIMZEL_TRY(resolve(command.destination, destination));
+    BRIMZEL_TRY(record_file(destination, deleted));
+    char directory[path_capacity];
+    directory_of(destination, directory, sizeof directory);
+    int file = open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, temporary_mode);
+    if (file < 0) return ok_if(lacks_unnamed_files(errno));
+    status made = fill_copy(descriptor_of(command.source_file), file);
+    if (made == status::ok) made = restore_attributes(file, deleted);
+    if (made == status::ok) made = ok_if(fsync(file) == 0);
+    if (made == status::ok) made = can_name_copy(file, destination);
+    if (made == status::ok) made = ok_if(lseek(file, 0, SEEK_SET) == 0);
+    if (made != status::ok) {
+        ::close(file);
+        return status::failed;
+    }
+    copy = file_of(file);
     return status::ok;
 }
 
@@ -279,50 +342,60 @@ status posix_platform::find_command_interpreter() { return status::ok; }
 
 // There is no command interpreter that speaks "copy" here, so the one command
 // the program builds is carried out directly and no shell sees a name.
-status posix_platform::run_copy_command(const copy_command& command, const deleted_file& deleted) {
-    const char* source = nullptr;
+status posix_platform::run_copy_command(const copy_command& command, const deleted_file& deleted,
+                                        file_handle copy) {
     const char* destination = nullptr;
-    BRIMZEL_TRY(resolve(command.source, source));
     BRIMZEL_TRY(resolve(command.destination, destination));
-    return copy_file(source, destination, deleted);
+    if (!copy.is_none()) {
+        BRIMZEL_TRY(name_copy(descriptor_of(copy), destination));
+        return commit_directory_of(destination, descriptor_of(copy));
+    }
+    int to = -1;
+    status copied = create_named_copy(destination, deleted, to);
+    if (copied == status::ok) copied = fill_copy(descriptor_of(command.source_file), to);
+    if (copied == status::ok && deleted.recorded) copied = restore_attributes(to, deleted);
+    if (to >= 0 && close_file(to) != status::ok) copied = status::failed;
+    return copied;
 }
 
-status posix_platform::copy_file(const char* source, const char* destination,
-                                 const deleted_file& deleted) {
-    int from = open(source, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (from < 0) return status::failed;
-    int to = -1;
-    bool unnamed = false;
-    status copied = create_copy(destination, deleted, to, unnamed);
+// Every byte of `from`, from its start, appended to `to`.
+status posix_platform::fill_copy(int from, int to) {
+    off_t offset = 0;
     bool in_kernel = true;
     writeback_steps writeback;
-    while (copied == status::ok) {
+    while (true) {
         size_t count = 0;
-        copied = copy_some(from, to, {copy_buffer_, sizeof copy_buffer_}, in_kernel, count);
-        if (count == 0) break;
+        BRIMZEL_TRY(
+            copy_some(from, offset, to, {copy_buffer_, sizeof copy_buffer_}, in_kernel, count));
+        if (count == 0) return status::ok;
         writeback.wrote(to, count);
     }
-    if (copied == status::ok) copied = finish_copy(to, deleted);
-    if (copied == status::ok && unnamed) copied = name_copy(to, destination);
-    if (to >= 0 && close_file(to) != status::ok) copied = status::failed;
-    ::close(from);
-    return copied;
 }
 
 void posix_platform::write_console(text_view bytes) { (void)write_all(STDOUT_FILENO, bytes); }
 
-// Ignored, not handled: the program has no handler of its own, and the
-// user's setting comes back once the text is safe.
+// The interrupt key is ignored, not handled: the program has no handler of
+// its own, and the user's setting comes back once the text is safe. A
+// hang-up, a termination or a quit is blocked instead, so that it is acted
+// on, as the user or the system meant, once the text is safe.
 void posix_platform::hold_interrupts() {
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     interrupts_held_ = sigaction(SIGINT, &ignore, &interrupt_setting_) == 0;
+    sigset_t ends;
+    sigemptyset(&ends);
+    sigaddset(&ends, SIGHUP);
+    sigaddset(&ends, SIGTERM);
+    sigaddset(&ends, SIGQUIT);
+    ends_held_ = pthread_sigmask(SIG_BLOCK, &ends, &signal_mask_) == 0;
 }
 
 void posix_platform::release_interrupts() {
     if (interrupts_held_) (void)sigaction(SIGINT, &interrupt_setting_, nullptr);
     interrupts_held_ = false;
+    if (ends_held_) (void)pthread_sigmask(SIG_SETMASK, &signal_mask_, nullptr);
+    ends_held_ = false;
 }
 
 }  // namespace brimzel::posix

@@ -34,10 +34,12 @@ public:
     status commit(file_handle file) override;
     status commit_file(text_view name) override;
     status close(file_handle file) override;
+    status prepare_copy(const copy_command& command, deleted_file& deleted,
+                        file_handle& copy) override;
     status delete_file(text_view name, deleted_file& deleted) override;
-    status measure_file(text_view name, uint64_t& size) override;
     status find_command_interpreter() override;
-    status run_copy_command(const copy_command& command, const deleted_file& deleted) override;
+    status run_copy_command(const copy_command& command, const deleted_file& deleted,
+                            file_handle copy) override;
     void write_console(text_view bytes) override;
     void hold_interrupts() override;
     void release_interrupts() override;
@@ -50,8 +52,7 @@ private:
         bool used = false;
     };
     [[nodiscard]] status resolve(text_view name, const char*& path);
-    [[nodiscard]] status copy_file(const char* source, const char* destination,
-                                   const deleted_file& deleted);
+    [[nodiscard]] status fill_copy(int from, int to);
 
     int argument_count_;
     const char* const* arguments_;
@@ -61,6 +62,8 @@ private:
     run_claim claim_;
     struct sigaction interrupt_setting_ = {};
     bool interrupts_held_ = false;
+    sigset_t signal_mask_ = {};
+    bool ends_held_ = false;
     uint8_t copy_buffer_[64 * 1024];
     path_counter path_counter_;
     write_behind writes_;

@@ -40,27 +40,57 @@ struct directory_lock {
     return directory;
 }
 
+[[nodiscard]] bool take_record_lock(int file, short type) {
+    struct flock whole = {};
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET;
+    int locked;
+    do {
+        locked = fcntl(file, F_OFD_SETLKW, &whole);
+    } while (locked != 0 && errno == EINTR);
+    return locked == 0;
+}
+
+// Waits for the run whose read-only "temp.tf_" this user may not open for
+// writing: a read lock waits behind its write lock, and is let go at once.
+// True when the lock is worth trying again: the file is gone or another.
+// False when it cannot be waited for (another user's file), or is still the
+// same file after the wait: then no run holds it, and the text a read-only
+// one keeps is left for the user.
+[[nodiscard]] bool waited_behind_read_only() {
+    int file = open(temporary_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) return errno == ENOENT;
+    struct stat held;
+    struct stat linked;
+    bool waited = take_record_lock(file, F_RDLCK) && fstat(file, &held) == 0;
+    bool stays = lstat(temporary_name, &linked) == 0 && is_same_file(held, linked);
+    ::close(file);
+    return waited && !stays;
+}
+
 // An open file description's record lock (not a process's, which any close
 // of another descriptor of the file would drop) on "temp.tf_", held only
 // once it is still the linked "temp.tf_": the run before may have deleted
-// it while this one waited. -1 where none can be had.
+// it while this one waited. A read-only one, which another run holds while
+// it replaces its file, is waited behind. -1 where none can be had; a
+// "temp.tf_" made only for a lock that could not be had is deleted again.
 [[nodiscard]] int lock_temporary_file(bool& created) {
     constexpr int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     while (true) {
-        int file = open(temporary_name, flags | O_CREAT | O_EXCL, 0666);
+        int file = open(temporary_name, flags | O_CREAT | O_EXCL, 0600);
         created = file >= 0;
         if (file < 0 && errno == EEXIST) file = open(temporary_name, flags);
+        if (file < 0 && errno == EACCES) {
+            if (waited_behind_read_only()) continue;
+            return -1;
+        }
         if (file < 0) return -1;
-        struct flock whole = {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        int locked;
-        do {
-            locked = fcntl(file, F_OFD_SETLKW, &whole);
-        } while (locked != 0 && errno == EINTR);
         struct stat held;
         struct stat linked;
-        if (locked != 0 || fstat(file, &held) != 0 || !S_ISREG(held.st_mode)) {
+        if (!take_record_lock(file, F_WRLCK) || fstat(file, &held) != 0 ||
+            !S_ISREG(held.st_mode)) {
+            if (created) unlink(temporary_name);
+            created = false;
             ::close(file);
             return -1;
         }
@@ -70,14 +100,17 @@ struct directory_lock {
 }
 
 // The lock of one directory, or -1 where it has none to give. Linux's NFS
-// client refuses flock on a descriptor not open for writing with EBADF.
+// client refuses flock on a descriptor not open for writing with EBADF; a
+// directory this user may not read gives no descriptor to lock. For the
+// current directory a record lock on "temp.tf_" stands in for either.
 [[nodiscard]] int lock_directory(directory_lock& directory, bool& created_temporary) {
+    if (directory.file < 0) return directory.current ? lock_temporary_file(created_temporary) : -1;
     int locked;
     do {
         locked = flock(directory.file, LOCK_EX);
     } while (locked != 0 && errno == EINTR);
     if (locked == 0) return directory.file;
-    bool needs_writing = errno == EBADF;
+    bool needs_writing = errno == EBADF || errno == ENOLCK;
     ::close(directory.file);
     directory.file = -1;
     if (!needs_writing || !directory.current) return -1;
@@ -113,7 +146,8 @@ status take_run_claim(const char* named_path, run_claim& claim) {
     bool swap = first.file >= 0 && second.file >= 0 && comes_before(second.info, first.info);
     directory_lock* in_order[2] = {swap ? &second : &first, swap ? &first : &second};
     for (size_t i = 0; i < 2; ++i) {
-        if (in_order[i]->file < 0) continue;
+        bool unreadable_current = in_order[i]->current && in_order[i]->file < 0;
+        if (in_order[i]->file < 0 && !unreadable_current) continue;
         claim.locks[i] = lock_directory(*in_order[i], claim.created_temporary);
     }
     return status::ok;

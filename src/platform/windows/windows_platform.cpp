@@ -395,18 +395,13 @@ status windows_platform::delete_file(text_view name, deleted_file& deleted) {
     return ok_if(deletable && closed);
 }
 
-status windows_platform::measure_file(text_view name, uint64_t& size) {
-    BRIMZEL_TRY(widen(name, name_));
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(name_, GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & not_a_plain_file) != 0) {
-        return status::failed;
-    }
-    size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+status windows_platform::find_command_interpreter() { return status::ok; }
+
+// Windows copies the file itself, once the named file is deleted.
+status windows_platform::prepare_copy(const copy_command&, deleted_file&, file_handle& copy) {
+    copy = no_file;
     return status::ok;
 }
-
-status windows_platform::find_command_interpreter() { return status::ok; }
 
 // No interpreter sees the names: cmd.exe would expand %VAR% inside one, and
 // % is a valid character in a DOS name. The copy is read through the run's
@@ -415,7 +410,7 @@ status windows_platform::find_command_interpreter() { return status::ok; }
 // the spelling the deleted entry had, with that file's attributes rather
 // than the temporary file's, and its handle stays open for commit_file.
 status windows_platform::run_copy_command(const copy_command& command,
-                                          const deleted_file& deleted) {
+                                          const deleted_file& deleted, file_handle) {
     BRIMZEL_TRY(widen(command.source, name_));
     BRIMZEL_TRY(widen(command.destination, second_name_));
     HANDLE source = claim_.temporary;

@@ -1,0 +1,38 @@
+// A checksum of a stream of bytes, kept while the bytes are written, so that
+// a copy can be checked against what was written rather than against a file
+// another program may have changed since.
+#pragma once
+
+#include "text.h"
+
+namespace brimzel {
+
+// The bytes' count and four Fletcher sums (each word added to the first sum,
+// the first added to the second), over 8-byte words taken four at a time:
+// one word in each lane, so that the lanes' sums do not wait for each other
+// and the compiler may keep all four in vector registers. Bytes short of a
+// whole block wait in `pending`. Two digests are equal only when the
+// streams had the same length and, but for a chance of about one in 2^64,
+// the same bytes in the same order; how a stream was cut into pieces does
+// not count.
+class text_digest {
+public:
+    void add(text_view bytes);
+
+    // Only the pending bytes count, not what an earlier block left beyond.
+    [[nodiscard]] bool operator==(const text_digest& other) const;
+
+private:
+    static constexpr size_t lanes = 4;
+    static constexpr size_t block_size = lanes * sizeof(uint64_t);
+
+    void add_blocks(const uint8_t* blocks, size_t count);
+
+    uint64_t size_ = 0;
+    uint64_t first_[lanes] = {};
+    uint64_t second_[lanes] = {};
+    uint8_t pending_[block_size] = {};
+    size_t pending_size_ = 0;
+};
+
+}  // namespace brimzel
