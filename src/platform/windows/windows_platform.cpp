@@ -267,7 +267,13 @@ status windows_platform::set_read_only(text_view name, bool read_only) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return status::failed;
     DWORD wanted = read_only ? attributes | FILE_ATTRIBUTE_READONLY
                              : attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
-    return ok_if(wanted == attributes || SetFileAttributesW(name_, wanted) != 0);
+    if (wanted == attributes) return status::ok;
+    if (!SetFileAttributesW(name_, wanted)) return status::failed;
+    // A file system that takes the change and keeps none of it (a network
+    // share's server may) leaves the mark as it was.
+    DWORD now = GetFileAttributesW(name_);
+    return ok_if(now != INVALID_FILE_ATTRIBUTES &&
+                 ((now & FILE_ATTRIBUTE_READONLY) != 0) == read_only);
 }
 
 // Emptied only once it is known to be a disk file other than `other`, of
@@ -405,16 +411,15 @@ status windows_platform::prepare_copy(const copy_command&, deleted_file&, file_h
 
 // No interpreter sees the names: cmd.exe would expand %VAR% inside one, and
 // % is a valid character in a DOS name. The copy is read through the run's
-// own handle of the temporary file, which no one else could have written to
-// since, never by its name; it comes back under the name's folder part and
+// own handle of the temporary file, which no other program could have
+// written to since (it shares reads only), never by its name; it comes back under the name's folder part and
 // the spelling the deleted entry had, with that file's attributes rather
 // than the temporary file's, and its handle stays open for commit_file.
 status windows_platform::run_copy_command(const copy_command& command,
                                           const deleted_file& deleted, file_handle) {
-    BRIMZEL_TRY(widen(command.source, name_));
+    if (command.source_file.is_none()) return status::failed;
+    HANDLE source = handle_of(command.source_file);
     BRIMZEL_TRY(widen(command.destination, second_name_));
-    HANDLE source = claim_.temporary;
-    if (source == INVALID_HANDLE_VALUE || !is_open_as(source, name_)) return status::failed;
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
     if (deleted.recorded) {
         size_t directory = directory_part(second_name_);
