@@ -62,7 +62,7 @@ inline constexpr DWORD deletion_poll_milliseconds = 10;
 
 // Whether the name that a copy could not be created under still holds the
 // entry of the file deleted there (while being deleted it may also refuse
-// every open), rather than another file.
+// every open) or has just been freed, rather than another file.
 [[nodiscard]] bool is_still_being_deleted(const wchar_t* name, const deleted_file& deleted,
                                           DWORD create_error) {
     if (!deleted.recorded ||
@@ -70,7 +70,12 @@ inline constexpr DWORD deletion_poll_milliseconds = 10;
         return false;
     }
     file_identity named;
-    if (identify_name(name, named) != status::ok) return GetLastError() == ERROR_ACCESS_DENIED;
+    if (identify_name(name, named) != status::ok) {
+        // Refused while it is being deleted, or gone since: either way the
+        // next try may have the name.
+        DWORD error = GetLastError();
+        return error == ERROR_ACCESS_DENIED || error == ERROR_FILE_NOT_FOUND;
+    }
     return named.volume == deleted.volume && named.index_high == deleted.index_high &&
            named.index_low == deleted.index_low;
 }
@@ -412,11 +417,12 @@ status windows_platform::prepare_copy(const copy_command&, deleted_file&, file_h
 // No interpreter sees the names: cmd.exe would expand %VAR% inside one, and
 // % is a valid character in a DOS name. The copy is read through the run's
 // own handle of the temporary file, which no other program could have
-// written to since (it shares reads only), never by its name; it comes back under the name's folder part and
-// the spelling the deleted entry had, with that file's attributes rather
-// than the temporary file's, and its handle stays open for commit_file.
-status windows_platform::run_copy_command(const copy_command& command,
-                                          const deleted_file& deleted, file_handle) {
+// written to since (it shares reads only), never by its name; it comes back
+// under the name's folder part and the spelling the deleted entry had, with
+// that file's attributes rather than the temporary file's, and its handle
+// stays open for commit_file.
+status windows_platform::run_copy_command(const copy_command& command, const deleted_file& deleted,
+                                          file_handle) {
     if (command.source_file.is_none()) return status::failed;
     HANDLE source = handle_of(command.source_file);
     BRIMZEL_TRY(widen(command.destination, second_name_));
