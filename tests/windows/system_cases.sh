@@ -7,7 +7,8 @@
 # from a ja_JP.UTF-8 locale made for the run; interrupts: Ctrl-C; owner:
 # who may read "temp.tf_", and one of another user's; reader: a program
 # that opens the file sharing reads only the moment it is back; peeker: one
-# that has it open for its attributes as it is deleted; servers:
+# that has it open for its attributes as it is deleted; full: a copy cut
+# short by a full disk; servers:
 # two Wine servers at once, as two sessions or two machines on one share
 # are, each with its own prefix. Each case runs in a fresh
 # folder; arguments go to Wine as Linux arguments, which Wine hands on as
@@ -361,6 +362,38 @@ peeker() {
   expect_files data.txt
 }
 
+# A copy cut short by a full disk stays read-only under the name, so that a
+# later run, from any folder, refuses to delete it as the file:
+# the file's second link on a 64 KiB tmpfs keeps its blocks taken after the
+# delete. Needs root, to mount the tmpfs.
+full() {
+  local lines=2000 old_size
+  small=$work/small  # for the trap, after the function has returned
+  new_case copy_cut_short_stays_read_only
+  mkdir -p "$small"
+  if ! mount -t tmpfs -o size=64k tmpfs "$small" 2>/dev/null; then
+    echo "$case: skipped, as no tmpfs can be mounted here"
+    return
+  fi
+  trap 'umount "$small" 2>/dev/null; rm -rf "$work"' EXIT
+  yes 'OLD1 AND SOME TEXT' | head -n $lines | sed 's/$/\r/' >"$small/data.txt"
+  ln "$small/data.txt" "$small/keep.txt"
+  old_size=$(stat -c %s "$small/data.txt")
+  run "$(windows_path "$small/data.txt")" old1 new2
+  expect_run 1
+  if [ ! -f "$small/data.txt" ]; then
+    fail "no copy was begun"
+  else
+    [ "$(stat -c %s "$small/data.txt")" -lt "$old_size" ] || fail "the copy was not cut short"
+    # Wine keeps the read-only attribute as a mode without write bits.
+    [ $((8#$(stat -c %a "$small/data.txt") & 8#222)) = 0 ] ||
+      fail "the copy cut short is writable: mode $(stat -c %a "$small/data.txt")"
+  fi
+  yes 'NEW2 AND SOME TEXT' | head -n $lines | sed 's/$/\r/' | cmp -s - "$work/run/temp.tf_" ||
+    fail "temp.tf_ does not hold the whole patched text"
+  umount "$small"
+}
+
 # Two runs on one file at once from one folder, each under a Wine server of
 # its own, as two sessions or two machines sharing the folder are: each
 # patches a line of its own, so a run that worked on the text from before
@@ -392,7 +425,7 @@ servers() {
 }
 
 case $group in
-  names | fields | quotes | held | japanese | interrupts | owner | reader | peeker | servers) "$group" ;;
+  names | fields | quotes | held | japanese | interrupts | owner | reader | peeker | full | servers) "$group" ;;
   *) echo "no group $group" >&2; exit 2 ;;
 esac
 [ "$failures" = 0 ] && echo "ok $group"

@@ -426,16 +426,17 @@ status windows_platform::run_copy_command(const copy_command& command, const del
     if (command.source_file.is_none()) return status::failed;
     HANDLE source = handle_of(command.source_file);
     BRIMZEL_TRY(widen(command.destination, second_name_));
-    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    // Read-only until the run driver has checked it and put it on the disk,
+    // so that a copy cut short (a full disk) is never taken for the file by
+    // a later run, which refuses to delete a read-only file.
+    DWORD attributes = FILE_ATTRIBUTE_READONLY;
     if (deleted.recorded) {
         size_t directory = directory_part(second_name_);
         size_t spelling_units = deleted.spelling_size / sizeof(wchar_t);
         if (directory + spelling_units >= path_capacity) return status::failed;
         __builtin_memcpy(second_name_ + directory, deleted.spelling, deleted.spelling_size);
         second_name_[directory + spelling_units] = L'\0';
-        if ((deleted.attributes & copied_attributes) != 0) {
-            attributes = deleted.attributes & copied_attributes;
-        }
+        attributes |= deleted.attributes & copied_attributes;
     }
     LARGE_INTEGER start = {};
     if (!SetFilePointerEx(source, start, nullptr, FILE_BEGIN)) return status::failed;
