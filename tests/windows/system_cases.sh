@@ -113,6 +113,23 @@ names() {
     expect_files файл.txt
   fi
 
+  # A full path: every folder from the drive's root on is looked at.
+  new_case two_spellings_of_a_folder_in_a_full_path
+  mkdir "$work/run/sub" "$work/run/Sub"
+  put sub/data.txt 'OLD1\r\n'
+  put Sub/data.txt 'OLD1\r\n'
+  run "$(windows_path "$work/run/sub/data.txt")" old1 new2
+  expect_run 1
+  expect_file sub/data.txt 'OLD1\r\n'
+  expect_file Sub/data.txt 'OLD1\r\n'
+
+  new_case one_spelling_of_each_folder_in_a_full_path
+  mkdir "$work/run/sub"
+  put sub/data.txt 'OLD1\r\n'
+  run "$(windows_path "$work/run/SUB/data.txt")" old1 new2
+  expect_run 0
+  expect_file sub/data.txt 'NEW2\r\n'
+
   new_case letter_of_the_code_page
   put é.txt 'OLD1\r\n'
   put e.txt 'OLD1\r\n'
