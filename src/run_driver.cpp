@@ -51,31 +51,35 @@ constinit run_state state;
 [[nodiscard]] status prepare_checked_copy(platform& system, const copy_command& command,
                                           const text_digest& written, replacing_storage& storage,
                                           file_handle& copy) {
-    BRIMZEL_TRY(system.prepare_copy(command, storage.deleted, copy));
-    if (copy.is_none()) return status::ok;
-    status checked = check_copy(system, copy, written, storage.check);
-    if (checked != status::ok) {
-        (void)system.close(copy);
-        copy = no_file;
-    }
-    return checked;
+    text_digest holds;
+    BRIMZEL_TRY(system.prepare_copy(command, storage.deleted, copy, holds));
+    if (copy.is_none() || holds == written) return status::ok;
+    (void)system.close(copy);
+    copy = no_file;
+    return status::failed;
 }
 
-// Until the copy is checked and on stable storage, the temporary file holds
-// the only whole copy of the text, so it is deleted last, and it is
-// read-only from before the named file is deleted: a run cut short in
-// between leaves it so, and every later run, waiting or new, refuses to
-// open it for writing and changes nothing until the user has put the text
-// back. Some copies take the source's read-only state with them, which
-// keeps a copy cut short from being deleted by the next run as the named
-// file; once it is committed it loses that state, which the named file did
-// not have (its delete would have been refused).
+// The copy is made (where the backend makes it before the delete) from the
+// temporary file while it is still open, and the file is closed before
+// anything else looks at it: a command interpreter that copies it by name
+// (DOS) sees every byte only once it is closed. Until the copy is checked
+// and on stable storage, the temporary file holds the only whole copy of
+// the text, so it is deleted last, and it is read-only from before the
+// named file is deleted: a run cut short in between leaves it so, and
+// every later run, waiting or new, refuses to open it for writing and
+// changes nothing until the user has put the text back. Some copies take
+// the source's read-only state with them, which keeps a copy cut short from
+// being deleted by the next run as the named file; once it is committed it
+// loses that state, which the named file did not have (its delete would
+// have been refused).
 [[nodiscard]] status put_copy_in_place(platform& system, const copy_command& command,
                                        output_file& temporary, replacing_storage& storage) {
     const text_digest& written = temporary.written();
-    BRIMZEL_TRY(system.set_read_only(command.source, true));
     file_handle copy;
     status ready = prepare_checked_copy(system, command, written, storage, copy);
+    status closed = temporary.close(system, durability::as_written);
+    if (ready == status::ok) ready = closed;
+    if (ready == status::ok) ready = system.set_read_only(command.source, true);
     if (ready == status::ok) ready = system.delete_file(command.destination, storage.deleted);
     if (ready != status::ok) {
         // Nothing is lost yet: the next run may write "temp.tf_" again.
@@ -85,11 +89,10 @@ constinit run_state state;
     }
     status copied = system.run_copy_command(command, storage.deleted, copy);
     if (!copy.is_none()) {
-        status closed = system.close(copy);
+        closed = system.close(copy);
         if (copied == status::ok) copied = closed;
     } else if (copied == status::ok) {
-        copied = check_named_copy(system, command.destination, written,
-                                  storage.check);
+        copied = check_named_copy(system, command.destination, written, storage.check);
         if (copied == status::ok) copied = system.commit_file(command.destination);
     }
     BRIMZEL_TRY(copied);
@@ -98,7 +101,6 @@ constinit run_state state;
     // that cannot be made writable or deleted is left holding the same text
     // as the file, which the next run refuses or writes over.
     (void)system.set_read_only(command.destination, false);
-    (void)temporary.close(system, durability::as_written);
     // The named file's record has served its copy.
     if (system.set_read_only(command.source, false) == status::ok) {
         (void)system.delete_file(command.source, storage.deleted);

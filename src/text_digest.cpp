@@ -2,25 +2,44 @@
 
 namespace brimzel {
 
+[[nodiscard]] inline uint64_t word_at(const uint8_t* bytes) {
+    uint64_t word;
+    __builtin_memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Each lane's sums in a variable of its own, so that the compiler keeps all
+// eight in registers: held in arrays, they went through memory on every
+// block and ran at a fifth of the speed.
 void text_digest::add_blocks(const uint8_t* blocks, size_t count) {
-    uint64_t first[lanes];
-    uint64_t second[lanes];
-    for (size_t lane = 0; lane < lanes; ++lane) {
-        first[lane] = first_[lane];
-        second[lane] = second_[lane];
+    static_assert(lanes == 4, "one variable for each lane's sums");
+    uint64_t first0 = first_[0];
+    uint64_t first1 = first_[1];
+    uint64_t first2 = first_[2];
+    uint64_t first3 = first_[3];
+    uint64_t second0 = second_[0];
+    uint64_t second1 = second_[1];
+    uint64_t second2 = second_[2];
+    uint64_t second3 = second_[3];
+    for (const uint8_t* block = blocks; block != blocks + count * block_size;
+         block += block_size) {
+        first0 += word_at(block);
+        first1 += word_at(block + 8);
+        first2 += word_at(block + 16);
+        first3 += word_at(block + 24);
+        second0 += first0;
+        second1 += first1;
+        second2 += first2;
+        second3 += first3;
     }
-    for (size_t block = 0; block < count; ++block) {
-        for (size_t lane = 0; lane < lanes; ++lane) {
-            uint64_t word;
-            __builtin_memcpy(&word, blocks + block * block_size + lane * sizeof word, sizeof word);
-            first[lane] += word;
-            second[lane] += first[lane];
-        }
-    }
-    for (size_t lane = 0; lane < lanes; ++lane) {
-        first_[lane] = first[lane];
-        second_[lane] = second[lane];
-    }
+    first_[0] = first0;
+    first_[1] = first1;
+    first_[2] = first2;
+    first_[3] = first3;
+    second_[0] = second0;
+    second_[1] = second1;
+    second_[2] = second2;
+    second_[3] = second3;
 }
 
 void text_digest::add(text_view bytes) {

@@ -13,9 +13,10 @@
 //     take); POSIX and Windows carry the copy out themselves, so that no
 //     shell reads a name;
 //   - the claim: a lock on each directory on POSIX (a record lock on
-//     "temp.tf_" where only files open for writing lock, none where nothing
-//     locks), a named mutex for each directory on Windows, and nothing on
-//     DOS, which runs one program at a time;
+//     "temp.tf_" where only files open for writing lock or the current
+//     directory cannot be read, none where nothing locks), a named mutex
+//     for each directory on Windows, and nothing on DOS, which runs one
+//     program at a time;
 //   - what deleted_file records: each backend's own, in its include folder.
 // A run names two files, `file_name` and "temp.tf_", each always by the
 // same bytes: a backend that keeps something for each name (POSIX keeps its
@@ -27,6 +28,7 @@
 
 #include "../status.h"
 #include "../text.h"
+#include "../text_digest.h"
 #include "brimzel_backend/deleted_file.h"
 
 namespace brimzel {
@@ -56,9 +58,9 @@ struct copy_command {
     text_view source;        // "temp.tf_"
     text_view destination;   // NAME
     text_view redirection;   // " >nul", at the end
-    // The run's own "temp.tf_", open since the pass wrote it: a backend that
-    // copies the file itself copies from here, never from whatever file the
-    // name finds by then.
+    // The run's own "temp.tf_", open since the pass wrote it, until
+    // prepare_copy has returned: a backend that copies the file itself
+    // copies from here, never from whatever file the name finds by then.
     file_handle source_file;
 };
 
@@ -82,8 +84,9 @@ public:
     // directory), then holds both for this run until
     // release_temporary_file() or the end of the process, however it ends;
     // nothing is left behind either way. Where the file system has no lock
-    // to give, the run goes on without one. Fails, with nothing changed, only
-    // when waiting itself fails.
+    // to give, the run goes on without one, and open_for_writing then makes
+    // "temp.tf_" only where none is. Fails, with nothing changed, only when
+    // waiting itself fails.
     [[nodiscard]] virtual status claim_temporary_file(text_view name) = 0;
     virtual void release_temporary_file() = 0;
 
@@ -109,7 +112,7 @@ public:
                                                   file_handle& file) = 0;
 
     // Up to into.size bytes from where the last read ended (the start, on
-    // a file just opened or prepared); a count of 0 is the physical end.
+    // a file just opened); a count of 0 is the physical end.
     [[nodiscard]] virtual status read(file_handle file, byte_span into, size_t& count) = 0;
 
     // All of `bytes`, or a failure (a full disk included).
@@ -131,16 +134,20 @@ public:
     // run_copy_command will put under command.destination's name, before
     // that file is deleted: every byte in it, the destination's attributes
     // given to it (recorded in `deleted`), on stable storage, and no name of
-    // its own yet; `copy` is left open on it for reading from its start,
-    // so that it is checked before anything is lost. POSIX makes it where
+    // its own yet; `copy` is left open on it, and `holds` is the digest of
+    // what the copy holds, read back from the copy itself (not from the
+    // temporary file), so that the caller checks it before anything is
+    // lost. POSIX makes it where
     // the destination's directory allows an unnamed file (O_TMPFILE) and
     // the process can name it later. A backend that cannot (DOS, whose
     // command interpreter copies; POSIX where the file system has no
-    // unnamed files) does nothing and leaves `copy` none. Fails, with the
-    // destination as it was, when the copy cannot be made or named: no
-    // room, no access, no way to name it.
+    // unnamed files) leaves `copy` none; it keeps in `deleted` what its
+    // copy after the delete needs (POSIX: a descriptor of
+    // command.source_file, which the caller closes once this returns).
+    // Fails, with the destination as it was, when the copy cannot be made
+    // or named: no room, no access, no way to name it.
     [[nodiscard]] virtual status prepare_copy(const copy_command& command, deleted_file& deleted,
-                                              file_handle& copy) = 0;
+                                              file_handle& copy, text_digest& holds) = 0;
 
     // Deletes a normal file. Refused: none found, a hidden or system file
     // (found only by a search for them, as DOS finds files), a read-only
@@ -161,8 +168,8 @@ public:
     // giving it the name, where nothing is, and putting the name on stable
     // storage. Without one, the copy is carried out, waiting for it to end:
     // on DOS the command interpreter runs the command and only its start is
-    // seen; the POSIX and Windows backends copy command.source_file
-    // themselves, so that no shell ever reads the name, create the
+    // seen; the POSIX and Windows backends copy the run's own temporary
+    // file themselves, so that no shell ever reads the name, create the
     // destination only where nothing is, and give it what `deleted`
     // recorded of the file deleted under its name. POSIX never leaves a
     // copy cut short under the name as if it were whole: it keeps it

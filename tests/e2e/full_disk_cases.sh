@@ -54,12 +54,15 @@ check "full while writing: temp.tf_ holds all the text, the disk never filled" d
 rm -f "$small"/*
 
 # 2. The disk fills while the text is copied back: a second name keeps the
-# deleted file's blocks in use, so the copy finds no room.
+# file's blocks in use, so the copy finds no room, even after a delete.
 cp "$original" "$small/data.txt"
 ln "$small/data.txt" "$small/keep.txt"
 (cd "$base/work" && "$binary" "$small/data.txt" old1 new2) >"$base/console"
 status=$?
 check "full while copying: status $status, not 1" [ "$status" = 1 ]
+# The copy is made before the delete, so the disk fills with the file still
+# there.
+check "full while copying: the named file was deleted, or changed" same "$small/data.txt" "$original"
 check "full while copying: the console holds the message alone" message "$base/console"
 check "full while copying: temp.tf_ does not hold the whole patched text" same "$base/work/temp.tf_" "$patched"
 check "full while copying: the other name of the file changed" same "$small/keep.txt" "$original"

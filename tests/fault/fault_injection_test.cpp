@@ -118,12 +118,11 @@ TEST(fault_injection, every_failing_operation_leaves_the_text_whole) {
     }
     // Every operation a run makes was failed at least once, from the claim
     // through the reads and writes to each step of the replacing stage.
-    EXPECT_EQ(failed,
-              (std::set<std::string>{"read_command_tail", "claim_temporary_file",
-                                     "measure_full_path", "open_for_reading", "open_for_writing",
-                                     "read", "write", "commit", "close",
-                                     "find_command_interpreter", "set_read_only", "prepare_copy",
-                                     "delete_file", "run_copy_command"}));
+    EXPECT_EQ(failed, (std::set<std::string>{"read_command_tail", "claim_temporary_file",
+                                             "measure_full_path", "open_for_reading",
+                                             "open_for_writing", "read", "write", "commit",
+                                             "close", "find_command_interpreter", "set_read_only",
+                                             "prepare_copy", "delete_file", "run_copy_command"}));
     std::printf("a whole run makes %zu operations; each failed once in turn\n", operation - 1);
 }
 
@@ -214,9 +213,8 @@ TEST(interrupt_key, cannot_stop_the_replacing_stage) {
     // Had any SIGINT got through, the default action would have ended this
     // test's process here.
     EXPECT_EQ(run_patcher(system), 0);
-    EXPECT_EQ(interrupted,
-              (std::vector<std::string>{"prepare_copy", "delete_file", "run_copy_command",
-                                        "delete_file"}));
+    EXPECT_EQ(interrupted, (std::vector<std::string>{"prepare_copy", "delete_file",
+                                                     "run_copy_command", "delete_file"}));
     EXPECT_EQ(read_file("data.txt"), many_lines("NEW2"));
     EXPECT_FALSE(fs::exists("temp.tf_"));
     struct sigaction after = {};

@@ -67,9 +67,10 @@ public:
     status delete_file(text_view name, deleted_file& deleted) override {
         return attempt("delete_file", [&] { return inner_.delete_file(name, deleted); });
     }
-    status prepare_copy(const copy_command& command, deleted_file& deleted,
-                        file_handle& copy) override {
-        return attempt("prepare_copy", [&] { return inner_.prepare_copy(command, deleted, copy); });
+    status prepare_copy(const copy_command& command, deleted_file& deleted, file_handle& copy,
+                        text_digest& holds) override {
+        return attempt("prepare_copy",
+                       [&] { return inner_.prepare_copy(command, deleted, copy, holds); });
     }
     status find_command_interpreter() override {
         return attempt("find_command_interpreter",

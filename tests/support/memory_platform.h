@@ -125,7 +125,8 @@ public:
         return status::ok;
     }
     status find_command_interpreter() override { return ok_if(!interpreter_missing); }
-    status prepare_copy(const copy_command& command, deleted_file&, file_handle& copy) override {
+    status prepare_copy(const copy_command& command, deleted_file&, file_handle& copy,
+                        text_digest& holds) override {
         copy = no_file;
         if (prepare_refused) return status::failed;
         if (!prepares_copies) return status::ok;
@@ -133,6 +134,7 @@ public:
         std::string key = prepared_name_of(command);
         files[key].bytes = copies_hold_instead.empty() ? files[name_of(command.source_file)].bytes
                                                        : copies_hold_instead;
+        holds.add(view_of(files[key].bytes));
         return open_handle(key, copy);
     }
     status run_copy_command(const copy_command& command, const deleted_file& deleted,
@@ -151,7 +153,7 @@ public:
         const text_view redirection = command.redirection;
         bool ends_line = redirection.data + redirection.size == line.data + line.size;
         redirections.push_back(ends_line ? string_of(redirection) : "not at the command's end");
-        auto source = files.find(name_of(command.source_file));
+        auto source = files.find(string_of(command.source));
         if (source == files.end()) return status::ok;  // as COMMAND.COM: no result
         std::string copied =
             copies_hold_instead.empty() ? source->second.bytes : copies_hold_instead;

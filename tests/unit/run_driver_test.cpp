@@ -35,10 +35,11 @@ TEST(run_patcher, replaces_the_named_file_and_prints_nothing) {
     EXPECT_EQ(system.files["DATA.TXT"].bytes, "NEW2\r\n");
     EXPECT_EQ(system.events,
               (std::vector<std::string>{"claim temp.tf_ and DATA.TXT", "close DATA.TXT",
-                                        "commit temp.tf_", "hold interrupts", "read-only temp.tf_",
-                                        "delete DATA.TXT", "copy temp.tf_ DATA.TXT >nul",
-                                        "close DATA.TXT", "commit DATA.TXT", "writable DATA.TXT",
-                                        "close temp.tf_", "writable temp.tf_", "delete temp.tf_",
+                                        "commit temp.tf_", "hold interrupts", "close temp.tf_",
+                                        "read-only temp.tf_", "delete DATA.TXT",
+                                        "copy temp.tf_ DATA.TXT >nul", "close DATA.TXT",
+                                        "commit DATA.TXT", "writable DATA.TXT",
+                                        "writable temp.tf_", "delete temp.tf_",
                                         "release interrupts", "release temp.tf_"}));
     EXPECT_FALSE(system.files["DATA.TXT"].read_only);
     EXPECT_EQ(system.redirections, std::vector<std::string>{" >nul"});
@@ -54,9 +55,10 @@ TEST(run_patcher, checks_a_prepared_copy_before_the_delete) {
     EXPECT_EQ(system.files["DATA.TXT"].bytes, "NEW2\r\n");
     EXPECT_EQ(system.events,
               (std::vector<std::string>{"claim temp.tf_ and DATA.TXT", "close DATA.TXT",
-                                        "commit temp.tf_", "hold interrupts", "read-only temp.tf_",
-                                        "prepare DATA.TXT", "delete DATA.TXT", "name DATA.TXT",
-                                        "close (copy of DATA.TXT)", "close temp.tf_", "writable temp.tf_", "delete temp.tf_",
+                                        "commit temp.tf_", "hold interrupts", "prepare DATA.TXT",
+                                        "close temp.tf_", "read-only temp.tf_", "delete DATA.TXT",
+                                        "name DATA.TXT", "close (copy of DATA.TXT)",
+                                        "writable temp.tf_", "delete temp.tf_",
                                         "release interrupts", "release temp.tf_"}));
 }
 
@@ -183,11 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
                         [](memory_platform& system) { system.bytes_lost_by_copy = 1; }, false,
                         "NEW2\r\nB\r"},
         replacing_fault{"copy_never_arrives", "DATA.TXT", "OLD1\r\n",
-                        [](memory_platform& system) { system.bytes_lost_by_copy = 6; }, false,
-                        ""},
+                        [](memory_platform& system) { system.bytes_lost_by_copy = 6; }, false, ""},
         // The same length but other bytes: what a check of sizes let through.
         replacing_fault{"copy_holds_another_text", "DATA.TXT", "OLD1\r\n",
-                        [](memory_platform& system) { system.copies_hold_instead = "X\r\nYZ\r\n"; },
+                        [](memory_platform& system) {
+                            system.copies_hold_instead = "X\r\nYZ\r\n";
+                        },
                         false, "X\r\nYZ\r\n"},
         replacing_fault{"prepared_copy_holds_another_text", "DATA.TXT", "OLD1\r\n",
                         [](memory_platform& system) {
@@ -202,8 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         true, ""},
         replacing_fault{"copy_cannot_be_prepared", "DATA.TXT", "OLD1\r\n",
-                        [](memory_platform& system) { system.prepare_refused = true; }, true,
-                        ""}),
+                        [](memory_platform& system) { system.prepare_refused = true; }, true, ""}),
     [](const ::testing::TestParamInfo<replacing_fault>& info) { return info.param.name; });
 
 // A byte the backend's copy cannot carry (% and ' where a command

@@ -46,9 +46,8 @@ TEST(text_digest, tells_apart_what_a_wrong_copy_holds) {
     changed[517] = static_cast<char>(changed[517] ^ 1);
     std::string swapped = bytes.substr(32, 32) + bytes.substr(0, 32) + bytes.substr(64);
     std::string zero_padded = bytes + std::string(24, '\0');
-    for (const std::string& other :
-         {bytes.substr(0, 999), bytes.substr(0, 992), changed, swapped, zero_padded,
-          std::string("X\r\n")}) {
+    for (const std::string& other : {bytes.substr(0, 999), bytes.substr(0, 992), changed, swapped,
+                                     zero_padded, std::string("X\r\n")}) {
         EXPECT_FALSE(digest_of(other, 64) == whole) << other.size() << " bytes";
     }
     EXPECT_FALSE(text_digest{} == whole);

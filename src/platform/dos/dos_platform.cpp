@@ -522,7 +522,8 @@ status dos_platform::build_child_tail(const copy_command& command, child_tail& t
 }
 
 // The command interpreter makes the copy, once the file is deleted.
-status dos_platform::prepare_copy(const copy_command&, deleted_file&, file_handle& copy) {
+status dos_platform::prepare_copy(const copy_command&, deleted_file&, file_handle& copy,
+                                  text_digest&) {
     copy = no_file;
     return status::ok;
 }

@@ -76,7 +76,9 @@ constexpr mode_t temporary_mode = 0600;
     if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode) || is_read_only(info)) {
         return status::failed;
     }
+    int copy_source = deleted.copy_source;
     deleted = {};
+    deleted.copy_source = copy_source;
     deleted.permissions = info.st_mode & 07777;
     deleted.owner = info.st_uid;
     deleted.group = info.st_gid;
@@ -92,7 +94,8 @@ constexpr mode_t temporary_mode = 0600;
 [[nodiscard]] status create_named_copy(const char* destination, const deleted_file& deleted,
                                        int& file) {
     mode_t mode = deleted.recorded ? deleted.permissions & 0555 : 0444;
-    file = open(destination, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    file =
+        open(destination, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
     return ok_if(file >= 0);
 }
 
@@ -255,13 +258,13 @@ status posix_platform::open_for_writing(text_view name, file_handle other, file_
     if (opened < 0) return status::failed;
     struct stat info;
     struct stat other_info;
-    bool usable = fstat(opened, &info) == 0 && S_ISREG(info.st_mode) && !is_read_only(info) &&
-                  is_own_file(info) &&
-                  (other.is_none() || (fstat(descriptor_of(other), &other_info) == 0 &&
-                                       !is_same_file(info, other_info))) &&
-                  ((info.st_mode & 07777) == temporary_mode ||
-                   fchmod(opened, temporary_mode) == 0) &&
-                  ftruncate(opened, 0) == 0 && commit_directory_of(path, opened) == status::ok;
+    bool usable =
+        fstat(opened, &info) == 0 && S_ISREG(info.st_mode) && !is_read_only(info) &&
+        is_own_file(info) &&
+        (other.is_none() ||
+         (fstat(descriptor_of(other), &other_info) == 0 && !is_same_file(info, other_info))) &&
+        ((info.st_mode & 07777) == temporary_mode || fchmod(opened, temporary_mode) == 0) &&
+        ftruncate(opened, 0) == 0 && commit_directory_of(path, opened) == status::ok;
     if (!usable) {
         ::close(opened);
         return status::failed;
@@ -316,7 +319,7 @@ status posix_platform::delete_file(text_view name, deleted_file& deleted) {
 // attributes and synced, all while the file is still there; only the check
 // of the caller and the naming come after.
 status posix_platform::prepare_copy(const copy_command& command, deleted_file& deleted,
-                                    file_handle& copy) {
+                                    file_handle& copy, text_digest& holds) {
     copy = no_file;
     const char* destination = nullptr;
     BRIMZEL_TRY(resolve(command.destination, destination));
@@ -324,12 +327,19 @@ status posix_platform::prepare_copy(const copy_command& command, deleted_file& d
     char directory[path_capacity];
     directory_of(destination, directory, sizeof directory);
     int file = open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, temporary_mode);
-    if (file < 0) return ok_if(lacks_unnamed_files(errno));
-    status made = fill_copy(descriptor_of(command.source_file), file);
+    if (file < 0 && !lacks_unnamed_files(errno)) return status::failed;
+    if (file < 0) {
+        deleted.copy_source = fcntl(descriptor_of(command.source_file), F_DUPFD_CLOEXEC, 0);
+        return ok_if(deleted.copy_source >= 0);
+    }
+    copy_read_back read_back({read_back_buffer_, sizeof read_back_buffer_});
+    read_back.start(file);
+    status made = fill_copy(descriptor_of(command.source_file), file, &read_back);
+    status read = read_back.finish(holds);
+    if (made == status::ok) made = read;
     if (made == status::ok) made = restore_attributes(file, deleted);
     if (made == status::ok) made = ok_if(fsync(file) == 0);
     if (made == status::ok) made = can_name_copy(file, destination);
-    if (made == status::ok) made = ok_if(lseek(file, 0, SEEK_SET) == 0);
     if (made != status::ok) {
         ::close(file);
         return status::failed;
@@ -350,16 +360,19 @@ status posix_platform::run_copy_command(const copy_command& command, const delet
         BRIMZEL_TRY(name_copy(descriptor_of(copy), destination));
         return commit_directory_of(destination, descriptor_of(copy));
     }
+    if (deleted.copy_source < 0) return status::failed;
     int to = -1;
     status copied = create_named_copy(destination, deleted, to);
-    if (copied == status::ok) copied = fill_copy(descriptor_of(command.source_file), to);
+    if (copied == status::ok) copied = fill_copy(deleted.copy_source, to, nullptr);
     if (copied == status::ok && deleted.recorded) copied = restore_attributes(to, deleted);
     if (to >= 0 && close_file(to) != status::ok) copied = status::failed;
+    ::close(deleted.copy_source);
     return copied;
 }
 
-// Every byte of `from`, from its start, appended to `to`.
-status posix_platform::fill_copy(int from, int to) {
+// Every byte of `from`, from its start, appended to `to`; `read_back`, when
+// given, is told how far the copy has come.
+status posix_platform::fill_copy(int from, int to, copy_read_back* read_back) {
     off_t offset = 0;
     bool in_kernel = true;
     writeback_steps writeback;
@@ -369,6 +382,7 @@ status posix_platform::fill_copy(int from, int to) {
             copy_some(from, offset, to, {copy_buffer_, sizeof copy_buffer_}, in_kernel, count));
         if (count == 0) return status::ok;
         writeback.wrote(to, count);
+        if (read_back != nullptr) read_back->copied(static_cast<uint64_t>(offset));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include "../platform.h"
+#include "copy_read_back.h"
 #include "path_text.h"
 #include "run_claim.h"
 #include "write_behind.h"
@@ -34,8 +35,8 @@ public:
     status commit(file_handle file) override;
     status commit_file(text_view name) override;
     status close(file_handle file) override;
-    status prepare_copy(const copy_command& command, deleted_file& deleted,
-                        file_handle& copy) override;
+    status prepare_copy(const copy_command& command, deleted_file& deleted, file_handle& copy,
+                        text_digest& holds) override;
     status delete_file(text_view name, deleted_file& deleted) override;
     status find_command_interpreter() override;
     status run_copy_command(const copy_command& command, const deleted_file& deleted,
@@ -52,7 +53,7 @@ private:
         bool used = false;
     };
     [[nodiscard]] status resolve(text_view name, const char*& path);
-    [[nodiscard]] status fill_copy(int from, int to);
+    [[nodiscard]] status fill_copy(int from, int to, copy_read_back* read_back);
 
     int argument_count_;
     const char* const* arguments_;
@@ -65,6 +66,7 @@ private:
     sigset_t signal_mask_ = {};
     bool ends_held_ = false;
     uint8_t copy_buffer_[64 * 1024];
+    uint8_t read_back_buffer_[256 * 1024];
     path_counter path_counter_;
     write_behind writes_;
 };

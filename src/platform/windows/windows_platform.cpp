@@ -409,22 +409,23 @@ status windows_platform::delete_file(text_view name, deleted_file& deleted) {
 status windows_platform::find_command_interpreter() { return status::ok; }
 
 // Windows copies the file itself, once the named file is deleted.
-status windows_platform::prepare_copy(const copy_command&, deleted_file&, file_handle& copy) {
+status windows_platform::prepare_copy(const copy_command&, deleted_file&, file_handle& copy,
+                                      text_digest&) {
     copy = no_file;
     return status::ok;
 }
 
 // No interpreter sees the names: cmd.exe would expand %VAR% inside one, and
 // % is a valid character in a DOS name. The copy is read through the run's
-// own handle of the temporary file, which no other program could have
-// written to since (it shares reads only), never by its name; it comes back
-// under the name's folder part and the spelling the deleted entry had, with
-// that file's attributes rather than the temporary file's, and its handle
-// stays open for commit_file.
+// own handle of the temporary file, the one the pass wrote through, which no
+// other program could have written to since (it shares reads only), never
+// by its name; it comes back under the name's folder part and the spelling
+// the deleted entry had, with that file's attributes rather than the
+// temporary file's, and its handle stays open for commit_file.
 status windows_platform::run_copy_command(const copy_command& command, const deleted_file& deleted,
                                           file_handle) {
-    if (command.source_file.is_none()) return status::failed;
-    HANDLE source = handle_of(command.source_file);
+    HANDLE source = claim_.temporary;
+    if (source == INVALID_HANDLE_VALUE) return status::failed;
     BRIMZEL_TRY(widen(command.destination, second_name_));
     // Read-only until the run driver has checked it and put it on the disk,
     // so that a copy cut short (a full disk) is never taken for the file by

@@ -27,8 +27,8 @@ public:
     status commit(file_handle file) override;
     status commit_file(text_view name) override;
     status close(file_handle file) override;
-    status prepare_copy(const copy_command& command, deleted_file& deleted,
-                        file_handle& copy) override;
+    status prepare_copy(const copy_command& command, deleted_file& deleted, file_handle& copy,
+                        text_digest& holds) override;
     status delete_file(text_view name, deleted_file& deleted) override;
     status find_command_interpreter() override;
     status run_copy_command(const copy_command& command, const deleted_file& deleted,

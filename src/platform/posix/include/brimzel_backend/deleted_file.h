@@ -24,6 +24,12 @@ struct deleted_file {
     // bytes (the machine's order) and its value.
     uint8_t attributes[attributes_capacity] = {};
     size_t attributes_size = 0;
+    // Where the copy can be made only after the delete (no unnamed files),
+    // prepare_copy keeps here a descriptor of the run's own "temp.tf_",
+    // which the caller closes before the delete, for run_copy_command to
+    // copy from; else -1. A run that fails before the copy leaves it to the
+    // end of the process.
+    int copy_source = -1;
 };
 
 }  // namespace brimzel
