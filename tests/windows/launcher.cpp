@@ -10,7 +10,15 @@
 // console of the launcher's own, and whenever FILE holds SIZE bytes or
 // more, Ctrl-C goes to that console, every millisecond until the program
 // ends; with --interrupt-below FILE SIZE, whenever FILE is missing or
-// holds fewer. The number sent goes to BASE.interrupts. Wine delivers Ctrl-C to a console's
+// holds fewer. The number sent goes to BASE.interrupts. With --read-when-back
+// NAME, once NAME has been missing or shorter than at the start (the
+// program's copy of it growing), a second thread opens it for reading, sharing
+// reads only (as .NET's File.OpenRead does), as often as it must until it
+// has it, and holds it while PROGRAM runs; whether it had it goes to
+// BASE.reader. With --peek-through-delete NAME, NAME is held open for its
+// attributes only (as a virus scanner or an indexer may) from the start
+// until 300 ms after "temp.tf_" has turned read-only, as it does just
+// before the program deletes NAME. Wine delivers Ctrl-C to a console's
 // processes, but not Ctrl-Break. Before the run it sets the attributes BASE.attributes
 // lists ("RHS NAME" a line); after it, it writes the exit code to
 // BASE.status and every file left in the current folder, with its
@@ -91,6 +99,64 @@ std::wstring widened(const std::string& text) {
 // which its child would inherit.
 BOOL WINAPI keep_running(DWORD) { return TRUE; }
 
+// The file a name stands for, looked at through a handle that reads and
+// writes nothing, so that no share mode of the program's own refuses it.
+bool identify(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE file = CreateFileA(name.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    return known;
+}
+
+struct reader {
+    std::string name;
+    BY_HANDLE_FILE_INFORMATION first = {};
+    volatile LONG stop = 0;
+    HANDLE held = INVALID_HANDLE_VALUE;
+};
+
+// A file's index tells nothing here: a file system may give the copy the
+// index the deleted file had.
+DWORD WINAPI read_when_back(void* parameter) {
+    auto& watch = *static_cast<reader*>(parameter);
+    bool replaced = false;
+    while (watch.stop == 0) {
+        BY_HANDLE_FILE_INFORMATION now;
+        if (!replaced) {
+            replaced = !identify(watch.name, now) ||
+                       now.nFileSizeHigh < watch.first.nFileSizeHigh ||
+                       (now.nFileSizeHigh == watch.first.nFileSizeHigh &&
+                        now.nFileSizeLow < watch.first.nFileSizeLow);
+            continue;
+        }
+        watch.held = CreateFileA(watch.name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+        if (watch.held != INVALID_HANDLE_VALUE) return 0;
+    }
+    return 0;
+}
+
+struct peeker {
+    HANDLE held = INVALID_HANDLE_VALUE;
+    volatile LONG stop = 0;
+};
+
+DWORD WINAPI peek_through_delete(void* parameter) {
+    auto& peek = *static_cast<peeker*>(parameter);
+    while (peek.stop == 0) {
+        DWORD attributes = GetFileAttributesA("temp.tf_");
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            Sleep(300);
+            break;
+        }
+    }
+    CloseHandle(peek.held);
+    return 0;
+}
+
 bool holds_at_least(const std::string& name, unsigned long long size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(name.c_str(), GetFileExInfoStandard, &data)) return false;
@@ -105,6 +171,9 @@ int main(int argc, char** argv) {
     std::string watched;
     unsigned long long watched_size = 0;
     bool below = false;
+    reader watch;
+    peeker peek;
+    std::string peeked;
     int first = 1;
     for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; ++first) {
         std::string option = argv[first];
@@ -112,6 +181,10 @@ int main(int argc, char** argv) {
             raw = true;
         } else if (option == "--hold" && first + 1 < argc) {
             held = argv[++first];
+        } else if (option == "--peek-through-delete" && first + 1 < argc) {
+            peeked = argv[++first];
+        } else if (option == "--read-when-back" && first + 1 < argc) {
+            watch.name = argv[++first];
         } else if ((option == "--interrupt-at" || option == "--interrupt-below") &&
                    first + 2 < argc) {
             below = option == "--interrupt-below";
@@ -146,6 +219,21 @@ int main(int argc, char** argv) {
         FreeConsole();
         if (!AllocConsole()) return 4;
     }
+    HANDLE watcher = nullptr;
+    if (!watch.name.empty()) {
+        if (!identify(watch.name, watch.first)) return 5;
+        watcher = CreateThread(nullptr, 0, read_when_back, &watch, 0, nullptr);
+        if (watcher == nullptr) return 5;
+    }
+    HANDLE peeking = nullptr;
+    if (!peeked.empty()) {
+        peek.held = CreateFileA(peeked.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+        if (peek.held == INVALID_HANDLE_VALUE) return 6;
+        peeking = CreateThread(nullptr, 0, peek_through_delete, &peek, 0, nullptr);
+        if (peeking == nullptr) return 6;
+    }
     PROCESS_INFORMATION process = {};
     std::ofstream status(base + ".status", std::ios::binary);
     if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
@@ -168,6 +256,17 @@ int main(int argc, char** argv) {
     }
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
+    if (peeking != nullptr) {
+        InterlockedExchange(&peek.stop, 1);
+        WaitForSingleObject(peeking, INFINITE);
+    }
+    if (watcher != nullptr) {
+        InterlockedExchange(&watch.stop, 1);
+        WaitForSingleObject(watcher, INFINITE);
+        std::ofstream(base + ".reader", std::ios::binary)
+            << (watch.held != INVALID_HANDLE_VALUE ? "held" : "never held") << "\n";
+        if (watch.held != INVALID_HANDLE_VALUE) CloseHandle(watch.held);
+    }
     if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
     status << code << "\n";
     std::string listing;

@@ -37,6 +37,8 @@ while IFS= read -r entry; do
     file) printf '%b' "$entry_content" >"$path" ;;
     # Made on the Linux side: Wine shows it to Windows as a plain file.
     link) ln -s "$entry_content" "$path" ;;
+    # Another name of a file made before it: Wine counts the file's links.
+    hardlink) ln "$work/$entry_content" "$path" ;;
     *) fail "the entry '$entry' cannot be made on Windows" ;;
   esac
   flags=$(attributes_of)

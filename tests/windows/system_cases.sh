@@ -4,7 +4,13 @@
 # names and fields: characters that the ANSI code page (1252 here) lacks;
 # quotes: command lines as a Windows user types them, through launcher.exe
 # --raw; held: a file another program holds open; japanese: code page 932,
-# from a ja_JP.UTF-8 locale made for the run; interrupts: Ctrl-C. Each case runs in a fresh
+# from a ja_JP.UTF-8 locale made for the run; interrupts: Ctrl-C; owner:
+# who may read "temp.tf_", and one of another user's; reader: a program
+# that opens the file sharing reads only the moment it is back; peeker: one
+# that has it open for its attributes as it is deleted; full: a copy cut
+# short by a full disk; servers:
+# two Wine servers at once, as two sessions or two machines on one share
+# are, each with its own prefix. Each case runs in a fresh
 # folder; arguments go to Wine as Linux arguments, which Wine hands on as
 # UTF-16.
 set -u
@@ -106,6 +112,23 @@ names() {
     expect_file файл.txt 'NEW2\r\n'
     expect_files файл.txt
   fi
+
+  # A full path: every folder from the drive's root on is looked at.
+  new_case two_spellings_of_a_folder_in_a_full_path
+  mkdir "$work/run/sub" "$work/run/Sub"
+  put sub/data.txt 'OLD1\r\n'
+  put Sub/data.txt 'OLD1\r\n'
+  run "$(windows_path "$work/run/sub/data.txt")" old1 new2
+  expect_run 1
+  expect_file sub/data.txt 'OLD1\r\n'
+  expect_file Sub/data.txt 'OLD1\r\n'
+
+  new_case one_spelling_of_each_folder_in_a_full_path
+  mkdir "$work/run/sub"
+  put sub/data.txt 'OLD1\r\n'
+  run "$(windows_path "$work/run/SUB/data.txt")" old1 new2
+  expect_run 0
+  expect_file sub/data.txt 'NEW2\r\n'
 
   new_case letter_of_the_code_page
   put é.txt 'OLD1\r\n'
@@ -283,8 +306,143 @@ interrupts() {
   expect_files data.txt
 }
 
+# "temp.tf_" is for its user alone, whatever the named file allows: Wine
+# keeps that as the Unix mode, with nothing for other users.
+owner() {
+  local mode
+  new_case made_for_its_user_alone
+  put data.txt 'OLD1\r\n'
+  chmod 0444 "$work/run/data.txt"  # read-only: the patched text stays behind
+  run data.txt old1 new2
+  expect_run 1
+  expect_file temp.tf_ 'NEW2\r\n'
+  mode=$(stat -c %a "$work/run/temp.tf_")
+  [ $((8#$mode & 8#007)) = 0 ] || fail "temp.tf_ has mode $mode: other users may read it"
+
+  new_case an_old_one_is_made_the_users_alone
+  put data.txt 'OLD1\r\n'
+  put temp.tf_ 'OLD\r\n'
+  chmod 0444 "$work/run/data.txt"
+  chmod 0666 "$work/run/temp.tf_"
+  run data.txt old1 new2
+  expect_run 1
+  expect_file temp.tf_ 'NEW2\r\n'
+  mode=$(stat -c %a "$work/run/temp.tf_")
+  [ $((8#$mode & 8#007)) = 0 ] || fail "temp.tf_ has mode $mode: other users may read it"
+
+  # Wine shows a file of another Unix user as another user's.
+  new_case another_users_is_refused
+  if [ "$(id -u)" != 0 ]; then
+    echo "$case: skipped, as only root can give a file to another user"
+    return
+  fi
+  put data.txt 'OLD1\r\n'
+  put temp.tf_ 'THEIRS\r\n'
+  chown nobody "$work/run/temp.tf_"
+  run data.txt old1 new2
+  expect_run 1
+  expect_file data.txt 'OLD1\r\n'
+  expect_file temp.tf_ 'THEIRS\r\n'
+  [ "$(stat -c %U "$work/run/temp.tf_")" = nobody ] || fail "temp.tf_ changed hands"
+}
+
+# The copy's flush goes through the run's own handle: a reader that opens
+# the file the moment it is back cannot fail a whole copy. Several rounds,
+# as the reader's moment is its own.
+reader() {
+  local round held=0
+  for round in 1 2 3 4 5; do
+    new_case "read_when_back_$round"
+    yes 'OLD1 AND SOME TEXT' | head -n 100000 | sed 's/$/\r/' >"$work/run/data.txt"
+    run_launcher --read-when-back data.txt 'data.txt old1 new2'
+    expect_run 0
+    grep -q '^held' "$work/meta/case.reader" 2>/dev/null && held=$((held + 1))
+    yes 'NEW2 AND SOME TEXT' | head -n 100000 | sed 's/$/\r/' | cmp -s - "$work/run/data.txt" ||
+      fail "data.txt is not the patched text"
+    expect_files data.txt
+  done
+  # On a busy machine the reader may come too late in a round, after the
+  # run has ended; every round it came in time must have passed.
+  echo "reader: the reader had the file in $held of 5 rounds"
+  [ "$held" -gt 0 ] || fail "the reader never had the file in time"
+}
+
+# A program that has the file open for its attributes only as it is deleted
+# keeps its entry until it lets go: the copy waits for the name rather
+# than failing with the file gone.
+peeker() {
+  new_case attributes_looked_at_through_the_delete
+  put data.txt 'OLD1\r\n'
+  run_launcher --peek-through-delete data.txt 'data.txt old1 new2'
+  expect_run 0
+  expect_file data.txt 'NEW2\r\n'
+  expect_files data.txt
+}
+
+# A copy cut short by a full disk stays read-only under the name, so that a
+# later run, from any folder, refuses to delete it as the file:
+# the file's second link on a 64 KiB tmpfs keeps its blocks taken after the
+# delete. Needs root, to mount the tmpfs.
+full() {
+  local lines=2000 old_size
+  small=$work/small  # for the trap, after the function has returned
+  new_case copy_cut_short_stays_read_only
+  mkdir -p "$small"
+  if ! mount -t tmpfs -o size=64k tmpfs "$small" 2>/dev/null; then
+    echo "$case: skipped, as no tmpfs can be mounted here"
+    return
+  fi
+  trap 'umount "$small" 2>/dev/null; rm -rf "$work"' EXIT
+  yes 'OLD1 AND SOME TEXT' | head -n $lines | sed 's/$/\r/' >"$small/data.txt"
+  ln "$small/data.txt" "$small/keep.txt"
+  old_size=$(stat -c %s "$small/data.txt")
+  run "$(windows_path "$small/data.txt")" old1 new2
+  expect_run 1
+  if [ ! -f "$small/data.txt" ]; then
+    fail "no copy was begun"
+  else
+    [ "$(stat -c %s "$small/data.txt")" -lt "$old_size" ] || fail "the copy was not cut short"
+    # Wine keeps the read-only attribute as a mode without write bits.
+    [ $((8#$(stat -c %a "$small/data.txt") & 8#222)) = 0 ] ||
+      fail "the copy cut short is writable: mode $(stat -c %a "$small/data.txt")"
+  fi
+  yes 'NEW2 AND SOME TEXT' | head -n $lines | sed 's/$/\r/' | cmp -s - "$work/run/temp.tf_" ||
+    fail "temp.tf_ does not hold the whole patched text"
+  umount "$small"
+}
+
+# Two runs on one file at once from one folder, each under a Wine server of
+# its own, as two sessions or two machines sharing the folder are: each
+# patches a line of its own, so a run that worked on the text from before
+# the other one's would lose that one's patch.
+servers() {
+  local round first_status second_status
+  second=$(dirname "$binary")/wine/prefix-2  # for the trap, after the function has returned
+  mkdir -p "$HOME" "$TMPDIR"
+  WINEPREFIX=$second wine cmd /c exit >/dev/null 2>&1
+  trap 'WINEPREFIX=$second wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+  for round in 1 2 3 4 5 6; do
+    new_case "two_servers_$round"
+    { echo 'OLD1'; yes 'SOME TEXT' | head -n 300000; echo 'OLD2'; } | sed 's/$/\r/' \
+      >"$work/run/data.txt"
+    (cd "$work/run" && wine "$binary" data.txt old1 new1 >"$work/first" 2>/dev/null) &
+    (cd "$work/run" && WINEPREFIX=$second wine "$binary" data.txt old2 new2 \
+      >"$work/second" 2>/dev/null) &
+    wait %1
+    first_status=$?
+    wait %2
+    second_status=$?
+    [ "$first_status/$second_status" = 0/0 ] ||
+      fail "exit statuses $first_status and $second_status: $(cat "$work/first" "$work/second")"
+    [ "$(head -n 1 "$work/run/data.txt")" = $'NEW1\r' ] || fail "the first run's patch is lost"
+    [ "$(tail -n 1 "$work/run/data.txt")" = $'NEW2\r' ] || fail "the second run's patch is lost"
+    [ "$(wc -l <"$work/run/data.txt")" = 300002 ] || fail "data.txt has lost lines"
+    expect_files data.txt
+  done
+}
+
 case $group in
-  names | fields | quotes | held | japanese | interrupts) "$group" ;;
+  names | fields | quotes | held | japanese | interrupts | owner | reader | peeker | full | servers) "$group" ;;
   *) echo "no group $group" >&2; exit 2 ;;
 esac
 [ "$failures" = 0 ] && echo "ok $group"

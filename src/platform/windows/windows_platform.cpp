@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "command_line.h"
+#include "file_security.h"
+#include "name_resolution.h"
 
 namespace brimzel::windows {
 namespace {
@@ -34,22 +36,57 @@ namespace {
            first.nFileIndexLow == second.nFileIndexLow;
 }
 
-// The part of `name` up to its last separator or drive colon. In UTF-16 no
-// half of another character is ever taken for one.
-[[nodiscard]] size_t directory_part(const wchar_t* name) {
-    size_t end = 0;
-    for (size_t i = 0; name[i] != L'\0'; ++i) {
-        if (name[i] == L'\\' || name[i] == L'/' || name[i] == L':') end = i + 1;
-    }
-    return end;
-}
-
-// As the file system compares names: without case, character by character.
-[[nodiscard]] bool same_name(const wchar_t* a, const wchar_t* b) {
-    return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
-}
-
 [[nodiscard]] bool is_code_page_utf8() { return GetACP() == CP_UTF8; }
+
+// Deletes the open file when its handle is closed. Its entry goes at once
+// where the file system can (NTFS from Windows 10 1709 on), even while
+// another program still has the file open for its attributes only (as a
+// virus scanner or a search indexer may), so that the copy can take the
+// name; elsewhere the entry stays until that program lets go.
+[[nodiscard]] bool mark_deleted(HANDLE file) {
+    // FileDispositionInfoEx and its flags, which the headers give only for
+    // newer Windows than this program asks for.
+    constexpr auto disposition_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+    constexpr DWORD delete_at_once = 0x1 | 0x2;  // delete, POSIX semantics
+    DWORD flags = delete_at_once;
+    if (SetFileInformationByHandle(file, disposition_ex, &flags, sizeof flags)) return true;
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
+// How long a copy waits for the deleted file's entry to go, when another
+// program had the file open as it was deleted.
+inline constexpr DWORD deletion_wait_milliseconds = 5000;
+inline constexpr DWORD deletion_poll_milliseconds = 10;
+
+// Whether the name that a copy could not be created under still holds the
+// entry of the file deleted there (while being deleted it may also refuse
+// every open) or has just been freed, rather than another file.
+[[nodiscard]] bool is_still_being_deleted(const wchar_t* name, const deleted_file& deleted,
+                                          DWORD create_error) {
+    if (!deleted.recorded ||
+        (create_error != ERROR_FILE_EXISTS && create_error != ERROR_ACCESS_DENIED)) {
+        return false;
+    }
+    file_identity named;
+    if (identify_name(name, named) != status::ok) {
+        // Refused while it is being deleted, or gone since: either way the
+        // next try may have the name.
+        DWORD error = GetLastError();
+        return error == ERROR_ACCESS_DENIED || error == ERROR_FILE_NOT_FOUND;
+    }
+    return named.volume == deleted.volume && named.index_high == deleted.index_high &&
+           named.index_low == deleted.index_low;
+}
+
+// Whether `name` is, now, the file the run holds `file` of.
+[[nodiscard]] bool is_open_as(HANDLE file, const wchar_t* name) {
+    file_identity held;
+    file_identity named;
+    return identify(file, held) == status::ok && identify_name(name, named) == status::ok &&
+           held.is_same_file(named);
+}
 
 // Exactly the characters of `text` in the ANSI code page, or a failure: no
 // best fit (which makes a fullwidth or accented letter a plain one) and no
@@ -88,37 +125,6 @@ void learn_lead_bytes() {
     return ok_if(CloseHandle(file) != 0 && flushed);
 }
 
-// Appends `value` as eight hexadecimal digits.
-[[nodiscard]] wchar_t* put_hex(wchar_t* out, DWORD value) {
-    for (int shift = 28; shift >= 0; shift -= 4) {
-        *out++ = L"0123456789abcdef"[(value >> shift) & 0xF];
-    }
-    return out;
-}
-
-// The directory's identity, its volume and file index, rather than its
-// path: short names, other drive letters and shares of the same directory
-// all come to the same name.
-[[nodiscard]] status name_claim_of_directory(const wchar_t* path, wchar_t (&name)[48]) {
-    HANDLE directory = CreateFileW(path, FILE_READ_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (directory == INVALID_HANDLE_VALUE) return status::failed;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool known = GetFileInformationByHandle(directory, &info) != 0;
-    CloseHandle(directory);
-    if (!known) return status::failed;
-    const wchar_t prefix[] = L"Local\\brimzel.temp.";
-    wchar_t* out = name;
-    for (const wchar_t* in = prefix; *in != L'\0'; ++in) *out++ = *in;
-    out = put_hex(out, info.dwVolumeSerialNumber);
-    *out++ = L'.';
-    out = put_hex(out, info.nFileIndexHigh);
-    out = put_hex(out, info.nFileIndexLow);
-    *out = L'\0';
-    return status::ok;
-}
-
 // What no file that DOS finds as a normal one carries; a reparse point is
 // a link or a junction, which is never followed.
 inline constexpr DWORD not_a_normal_file = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
@@ -132,35 +138,6 @@ inline constexpr DWORD copied_attributes =
 
 BOOL WINAPI swallow_interrupt(DWORD event) {
     return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
-}
-
-// A named mutex: Windows lets go of it when the process ends, however it
-// ends, and a wait on one whose holder died goes through.
-[[nodiscard]] status take_mutex(const wchar_t* name, void*& held) {
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
-    if (mutex == nullptr) return status::failed;
-    DWORD waited = WaitForSingleObject(mutex, INFINITE);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-        CloseHandle(mutex);
-        return status::failed;
-    }
-    held = mutex;
-    return status::ok;
-}
-
-void drop_mutex(void*& held) {
-    if (held == nullptr) return;
-    ReleaseMutex(held);
-    CloseHandle(held);
-    held = nullptr;
-}
-
-[[nodiscard]] int compare_wide(const wchar_t* a, const wchar_t* b) {
-    while (*a != L'\0' && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return static_cast<int>(*a) - static_cast<int>(*b);
 }
 
 }  // namespace
@@ -190,37 +167,6 @@ status windows_platform::widen(text_view name, wchar_t* out) {
     if (converted <= 0) return status::failed;
     out[converted] = L'\0';
     return status::ok;
-}
-
-// Every entry of the name's folder is looked at, its long and its short
-// name, so that a folder that tells letter case apart (a case-sensitive
-// folder on Windows 10, every folder under Wine) cannot hide a second
-// spelling: two entries are a failure, none is not found.
-status windows_platform::find_entry(const wchar_t* name, entry& found) {
-    found = {};
-    size_t directory = directory_part(name);
-    if (directory + 2 > path_capacity) return status::failed;
-    for (size_t i = 0; i < directory; ++i) path_[i] = name[i];
-    path_[directory] = L'*';
-    path_[directory + 1] = L'\0';
-    const wchar_t* wanted = name + directory;
-    WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW(path_, &data);
-    if (search == INVALID_HANDLE_VALUE) return ok_if(GetLastError() == ERROR_FILE_NOT_FOUND);
-    size_t matches = 0;
-    do {
-        if (!same_name(data.cFileName, wanted) &&
-            (data.cAlternateFileName[0] == L'\0' || !same_name(data.cAlternateFileName, wanted))) {
-            continue;
-        }
-        ++matches;
-        found.found = true;
-        found.attributes = data.dwFileAttributes;
-        static_assert(sizeof found.long_name == sizeof data.cFileName);
-        __builtin_memcpy(found.long_name, data.cFileName, sizeof data.cFileName);
-    } while (matches < 2 && FindNextFileW(search, &data));
-    FindClose(search);
-    return ok_if(matches < 2);
 }
 
 // A file on a disk, neither a directory nor a reparse point, and the very
@@ -282,7 +228,7 @@ status windows_platform::measure_full_path(text_view name, size_t& length) {
 status windows_platform::open_for_reading(text_view name, file_handle& file) {
     BRIMZEL_TRY(widen(name, name_));
     entry found;
-    BRIMZEL_TRY(find_entry(name_, found));
+    BRIMZEL_TRY(find_entry(name_, path_, found));
     if (!found.found || (found.attributes & not_a_plain_file) != 0) return status::failed;
     HANDLE opened = CreateFileW(name_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING,
@@ -296,36 +242,27 @@ status windows_platform::open_for_reading(text_view name, file_handle& file) {
     return status::ok;
 }
 
-// One mutex for the current directory, which holds "temp.tf_", and one for
-// the named file's directory when that is another, taken in the order of
-// their names (their identities), so that two runs never wait for each
-// other.
+// The turns of the current folder, which holds "temp.tf_", and of the named
+// file's folder ("DIR\." or "C:.": the current folder of that drive, not
+// the drive), and the run's own handle of "temp.tf_".
 status windows_platform::claim_temporary_file(text_view name) {
-    wchar_t current[48];
-    wchar_t named[48];
-    BRIMZEL_TRY(name_claim_of_directory(L".", current));
-    bool has_named = widen(name, second_name_) == status::ok &&
-                     name_claim_of_folder_of(second_name_, named) == status::ok;
-    int order = has_named ? compare_wide(current, named) : 0;
-    const wchar_t* first = order > 0 ? named : current;
-    BRIMZEL_TRY(take_mutex(first, claim_));
-    if (order == 0) return status::ok;
-    return take_mutex(order > 0 ? current : named, second_claim_);
-}
-
-// The claim name of the folder that holds `name` ("DIR\." or "C:.").
-status windows_platform::name_claim_of_folder_of(const wchar_t* name, wchar_t (&claim)[48]) {
-    size_t directory = directory_part(name);
-    if (directory + 2 > path_capacity) return status::failed;
-    for (size_t i = 0; i < directory; ++i) folder_path_[i] = name[i];
-    folder_path_[directory] = L'.';
-    folder_path_[directory + 1] = L'\0';
-    return name_claim_of_directory(folder_path_, claim);
+    const wchar_t* named_folder = nullptr;
+    if (widen(name, second_name_) == status::ok) {
+        size_t directory = directory_part(second_name_);
+        if (directory + 2 <= path_capacity) {
+            for (size_t i = 0; i < directory; ++i) folder_path_[i] = second_name_[i];
+            folder_path_[directory] = L'.';
+            folder_path_[directory + 1] = L'\0';
+            named_folder = folder_path_;
+        }
+    }
+    return take_run_claim(named_folder, claim_);
 }
 
 void windows_platform::release_temporary_file() {
-    drop_mutex(second_claim_);
-    drop_mutex(claim_);
+    if (copy_ != INVALID_HANDLE_VALUE) CloseHandle(copy_);
+    copy_ = INVALID_HANDLE_VALUE;
+    drop_run_claim(claim_);
 }
 
 // Only the read-only attribute changes; the others stay as they were.
@@ -335,31 +272,57 @@ status windows_platform::set_read_only(text_view name, bool read_only) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return status::failed;
     DWORD wanted = read_only ? attributes | FILE_ATTRIBUTE_READONLY
                              : attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
-    return ok_if(wanted == attributes || SetFileAttributesW(name_, wanted) != 0);
+    if (wanted == attributes) return status::ok;
+    if (!SetFileAttributesW(name_, wanted)) return status::failed;
+    // A file system that takes the change and keeps none of it (a network
+    // share's server may) leaves the mark as it was.
+    DWORD now = GetFileAttributesW(name_);
+    return ok_if(now != INVALID_FILE_ATTRIBUTES &&
+                 ((now & FILE_ATTRIBUTE_READONLY) != 0) == read_only);
 }
 
-// Emptied only once it is known to be a disk file other than `other`. An
-// old one that DOS would not find as a normal file (read-only, hidden or
-// system) is refused as it is: not every Windows (Wine run as root) refuses
-// the write to a read-only one, and the others would hand the copy their
-// attributes.
+// Emptied only once it is known to be a disk file other than `other`, of
+// the user's own, with no other name (a second link's file would take the
+// text), and open to no one else. An old one that DOS would not find as a
+// normal file (read-only, hidden or system) is refused as it is: not every
+// Windows (Wine run as root) refuses the write to a read-only one, and the
+// others would hand the copy their attributes. The run keeps its own handle
+// of the file, the claim's or one opened here, for the copy and the delete:
+// the caller is handed another handle of it.
 status windows_platform::open_for_writing(text_view name, file_handle other, file_handle& file) {
     BRIMZEL_TRY(widen(name, name_));
     entry found;
-    BRIMZEL_TRY(find_entry(name_, found));
+    BRIMZEL_TRY(find_entry(name_, path_, found));
     if (found.found && (found.attributes & not_a_normal_file) != 0) return status::failed;
     const wchar_t* expected_name = found.found ? found.long_name : name_ + directory_part(name_);
-    HANDLE opened = CreateFileW(name_, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return status::failed;
-    bool usable = check_opened(opened, name_, expected_name) == status::ok &&
-                  (other.is_none() || !same_file(opened, handle_of(other))) &&
-                  SetFilePointer(opened, 0, nullptr, FILE_BEGIN) == 0 && SetEndOfFile(opened) != 0;
+    bool opened_here = claim_.temporary == INVALID_HANDLE_VALUE;
+    bool made = claim_.made_temporary;
+    if (opened_here) {
+        claim_.temporary =
+            CreateFileW(name_, temporary_access, FILE_SHARE_READ, user_only(), OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (claim_.temporary == INVALID_HANDLE_VALUE) return status::failed;
+        made = GetLastError() != ERROR_ALREADY_EXISTS;
+    }
+    HANDLE own = claim_.temporary;
+    HANDLE duplicate = INVALID_HANDLE_VALUE;
+    file_identity held;
+    bool usable = identify(own, held) == status::ok && held.links == 1 && is_open_as(own, name_) &&
+                  check_opened(own, name_, expected_name) == status::ok &&
+                  (other.is_none() || !same_file(own, handle_of(other))) &&
+                  make_users_own(own, made) == status::ok &&
+                  SetFilePointer(own, 0, nullptr, FILE_BEGIN) == 0 && SetEndOfFile(own) != 0 &&
+                  DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &duplicate, 0,
+                                  FALSE, DUPLICATE_SAME_ACCESS) != 0;
     if (!usable) {
-        CloseHandle(opened);
+        if (opened_here) {
+            CloseHandle(own);
+            claim_.temporary = INVALID_HANDLE_VALUE;
+        }
         return status::failed;
     }
-    file = file_of(opened);
+    claim_.made_temporary = false;
+    file = file_of(duplicate);
     return status::ok;
 }
 
@@ -388,9 +351,17 @@ status windows_platform::commit(file_handle file) {
 }
 
 // Windows keeps directory entries in its file system's journal: the file's
-// own flush is all there is to ask.
+// own flush is all there is to ask. The copy is flushed through the handle
+// that wrote it, so that a program that has opened it since, sharing reads
+// only, cannot refuse the flush.
 status windows_platform::commit_file(text_view name) {
     BRIMZEL_TRY(widen(name, name_));
+    if (copy_ != INVALID_HANDLE_VALUE && is_open_as(copy_, name_)) {
+        bool flushed = FlushFileBuffers(copy_) != 0;
+        bool closed = CloseHandle(copy_) != 0;
+        copy_ = INVALID_HANDLE_VALUE;
+        return ok_if(flushed && closed);
+    }
     return flush_file(name_);
 }
 
@@ -406,10 +377,15 @@ status windows_platform::close(file_handle file) {
 status windows_platform::delete_file(text_view name, deleted_file& deleted) {
     BRIMZEL_TRY(widen(name, name_));
     entry found;
-    BRIMZEL_TRY(find_entry(name_, found));
+    BRIMZEL_TRY(find_entry(name_, path_, found));
     if (!found.found || (found.attributes & not_a_normal_file) != 0) return status::failed;
-    HANDLE opened = CreateFileW(name_, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // The run's own "temp.tf_" goes through the run's own handle, which
+    // refuses every other program's open for writing or deleting, and its
+    // entry goes when the run lets go of it.
+    bool own = claim_.temporary != INVALID_HANDLE_VALUE && is_open_as(claim_.temporary, name_);
+    HANDLE opened = own ? claim_.temporary
+                        : CreateFileW(name_, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return status::failed;
     bool deletable = check_opened(opened, name_, found.long_name) == status::ok;
     if (deletable) {
@@ -419,12 +395,14 @@ status windows_platform::delete_file(text_view name, deleted_file& deleted) {
         __builtin_memcpy(deleted.spelling, found.long_name, spelling_size);
         deleted.spelling_size = spelling_size;
         deleted.attributes = found.attributes;
-        deleted.recorded = true;
-        FILE_DISPOSITION_INFO disposition = {TRUE};
-        deletable = SetFileInformationByHandle(opened, FileDispositionInfo, &disposition,
-                                               sizeof disposition) != 0;
+        file_identity identity;
+        deletable = identify(opened, identity) == status::ok && mark_deleted(opened);
+        deleted.volume = identity.volume;
+        deleted.index_high = identity.index_high;
+        deleted.index_low = identity.index_low;
+        deleted.recorded = deletable;
     }
-    bool closed = CloseHandle(opened) != 0;
+    bool closed = own || CloseHandle(opened) != 0;
     return ok_if(deletable && closed);
 }
 
@@ -438,26 +416,49 @@ status windows_platform::prepare_copy(const copy_command&, deleted_file&, file_h
 }
 
 // No interpreter sees the names: cmd.exe would expand %VAR% inside one, and
-// % is a valid character in a DOS name. The copy of a deleted file comes
-// back under the name's folder part and the spelling its entry had, with
-// that file's attributes rather than the temporary file's.
+// % is a valid character in a DOS name. The copy is read through the run's
+// own handle of the temporary file, the one the pass wrote through, which no
+// other program could have written to since (it shares reads only), never
+// by its name; it comes back under the name's folder part and the spelling
+// the deleted entry had, with that file's attributes rather than the
+// temporary file's, and its handle stays open for commit_file.
 status windows_platform::run_copy_command(const copy_command& command, const deleted_file& deleted,
                                           file_handle) {
-    BRIMZEL_TRY(widen(command.source, name_));
+    HANDLE source = claim_.temporary;
+    if (source == INVALID_HANDLE_VALUE) return status::failed;
     BRIMZEL_TRY(widen(command.destination, second_name_));
-    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    // Read-only until the run driver has checked it and put it on the disk,
+    // so that a copy cut short (a full disk) is never taken for the file by
+    // a later run, which refuses to delete a read-only file.
+    DWORD attributes = FILE_ATTRIBUTE_READONLY;
     if (deleted.recorded) {
         size_t directory = directory_part(second_name_);
         size_t spelling_units = deleted.spelling_size / sizeof(wchar_t);
         if (directory + spelling_units >= path_capacity) return status::failed;
         __builtin_memcpy(second_name_ + directory, deleted.spelling, deleted.spelling_size);
         second_name_[directory + spelling_units] = L'\0';
-        if ((deleted.attributes & copied_attributes) != 0) {
-            attributes = deleted.attributes & copied_attributes;
-        }
+        attributes |= deleted.attributes & copied_attributes;
     }
-    if (!CopyFileW(name_, second_name_, TRUE)) return status::failed;
-    return ok_if(SetFileAttributesW(second_name_, attributes) != 0);
+    LARGE_INTEGER start = {};
+    if (!SetFilePointerEx(source, start, nullptr, FILE_BEGIN)) return status::failed;
+    for (DWORD waited = 0;; waited += deletion_poll_milliseconds) {
+        copy_ = CreateFileW(second_name_, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                            attributes | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (copy_ != INVALID_HANDLE_VALUE) break;
+        if (waited >= deletion_wait_milliseconds ||
+            !is_still_being_deleted(second_name_, deleted, GetLastError())) {
+            return status::failed;
+        }
+        Sleep(deletion_poll_milliseconds);
+    }
+    while (true) {
+        DWORD got = 0;
+        if (!ReadFile(source, copy_buffer_, sizeof copy_buffer_, &got, nullptr)) {
+            return status::failed;
+        }
+        if (got == 0) return status::ok;
+        BRIMZEL_TRY(write(file_of(copy_), {copy_buffer_, got}));
+    }
 }
 
 void windows_platform::write_console(text_view bytes) {

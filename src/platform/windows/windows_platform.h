@@ -6,6 +6,7 @@
 
 #include "../../backend_limits.h"
 #include "../platform.h"
+#include "run_claim.h"
 
 namespace brimzel::windows {
 
@@ -37,24 +38,15 @@ public:
     void release_interrupts() override;
 
 private:
-    // What a directory holds under one name, found as DOS finds it.
-    struct entry {
-        bool found = false;
-        uint32_t attributes = 0;
-        wchar_t long_name[260] = {};
-    };
-
     [[nodiscard]] status widen(text_view name, wchar_t* out);
-    [[nodiscard]] status find_entry(const wchar_t* name, entry& found);
     [[nodiscard]] status check_opened(void* handle, const wchar_t* name,
                                       const wchar_t* expected_name);
     [[nodiscard]] status final_path_of_folder(const wchar_t* name, wchar_t* out);
-    [[nodiscard]] status name_claim_of_folder_of(const wchar_t* name, wchar_t (&claim)[48]);
 
-    // The mutexes that hold the current directory's temporary file and the
-    // named file's directory, or none.
-    void* claim_ = nullptr;
-    void* second_claim_ = nullptr;
+    // The run's turns and its own handle of "temp.tf_".
+    run_claim claim_;
+    // The copy being put back, open from its creation until it is flushed.
+    HANDLE copy_ = INVALID_HANDLE_VALUE;
     // The names of the operation in progress, and the paths it asks about.
     wchar_t name_[path_capacity] = {};
     wchar_t second_name_[path_capacity] = {};
@@ -62,6 +54,7 @@ private:
     wchar_t folder_path_[path_capacity] = {};
     wchar_t wide_tail_[path_capacity] = {};
     uint8_t tail_[limits::command_tail_capacity] = {};
+    uint8_t copy_buffer_[limits::file_block_size] = {};
 };
 
 }  // namespace brimzel::windows

@@ -19,6 +19,12 @@ struct deleted_file {
     size_t spelling_size = 0;
     // The file's attributes, which its copy takes.
     uint32_t attributes = 0;
+    // The file itself, its volume and its index there: while another
+    // program still has it open, a delete may leave its entry behind until
+    // that program lets go, and the copy waits for that entry, not another.
+    uint32_t volume = 0;
+    uint32_t index_high = 0;
+    uint32_t index_low = 0;
 };
 
 }  // namespace brimzel
