@@ -8,7 +8,10 @@
 # and the manual's escapes undone; fails when the manual has no such block.
 way_back_steps() {  # way_back_steps MANUAL "SYSTEM STATE" NAME [MODE]
   local manual=$1 block=$2 name=$3 mode=${4:-}
-  awk -v block="$block" -v name="$name" -v mode="$mode" '
+  # Through the environment: awk -v would take a backslash in a name as an
+  # escape.
+  block=$block name=$name mode=$mode awk '
+    BEGIN { block = ENVIRON["block"]; name = ENVIRON["name"]; mode = ENVIRON["mode"] }
     function put(line, from, to,   at, out) {
       out = ""
       while ((at = index(line, from)) > 0) {
