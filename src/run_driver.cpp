@@ -38,6 +38,11 @@ constinit run_state state;
 
 [[nodiscard]] status check_named_copy(platform& system, text_view name, const text_digest& written,
                                       byte_span buffer) {
+    if constexpr (limits::copy_checked_by_size) {
+        uint64_t size = 0;
+        BRIMZEL_TRY(system.measure_file(name, size));
+        return ok_if(size == written.size());
+    }
     file_handle copy;
     BRIMZEL_TRY(system.open_for_reading(name, copy));
     status checked = check_copy(system, copy, written, buffer);

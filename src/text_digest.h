@@ -21,6 +21,9 @@ class text_digest {
 public:
     void add(text_view bytes);
 
+    // How many bytes have been added.
+    [[nodiscard]] uint64_t size() const { return size_; }
+
     // Only the pending bytes count, not what an earlier block left beyond.
     [[nodiscard]] bool operator==(const text_digest& other) const;
 

@@ -160,6 +160,10 @@ public:
     // `deleted`, for the copy to the same name that follows.
     [[nodiscard]] virtual status delete_file(text_view name, deleted_file& deleted) = 0;
 
+    // The size of the existing regular file `name`, as its directory entry
+    // gives it; anything else is refused.
+    [[nodiscard]] virtual status measure_file(text_view name, uint64_t& size) = 0;
+
     // Fails when the program that would run the copy command is known to be
     // missing; a backend that carries the copy out itself always has it.
     [[nodiscard]] virtual status find_command_interpreter() = 0;

@@ -64,6 +64,9 @@ public:
         status closed = inner_.close(file);
         return is_failing("close") ? status::failed : closed;
     }
+    status measure_file(text_view name, uint64_t& size) override {
+        return attempt("measure_file", [&] { return inner_.measure_file(name, size); });
+    }
     status delete_file(text_view name, deleted_file& deleted) override {
         return attempt("delete_file", [&] { return inner_.delete_file(name, deleted); });
     }

@@ -117,6 +117,13 @@ public:
         events.push_back("close " + name_of(handle));
         return status::ok;
     }
+    status measure_file(text_view name, uint64_t& size) override {
+        auto found = files.find(string_of(name));
+        if (found == files.end()) return status::failed;
+        size = found->second.bytes.size();
+        return status::ok;
+    }
+
     status delete_file(text_view name, deleted_file& deleted) override {
         auto found = files.find(string_of(name));
         if (found == files.end() || found->second.read_only) return status::failed;

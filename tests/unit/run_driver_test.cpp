@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backend_limits.h"
 #include "memory_platform.h"
 
 namespace brimzel {
@@ -33,14 +34,25 @@ TEST(run_patcher, replaces_the_named_file_and_prints_nothing) {
     EXPECT_EQ(system.console, "");
     EXPECT_EQ(system.files.size(), 1u);
     EXPECT_EQ(system.files["DATA.TXT"].bytes, "NEW2\r\n");
-    EXPECT_EQ(system.events,
-              (std::vector<std::string>{"claim temp.tf_ and DATA.TXT", "close DATA.TXT",
-                                        "commit temp.tf_", "hold interrupts", "close temp.tf_",
-                                        "read-only temp.tf_", "delete DATA.TXT",
-                                        "copy temp.tf_ DATA.TXT >nul", "close DATA.TXT",
-                                        "commit DATA.TXT", "writable DATA.TXT",
-                                        "writable temp.tf_", "delete temp.tf_",
-                                        "release interrupts", "release temp.tf_"}));
+    std::vector<std::string> expected{"claim temp.tf_ and DATA.TXT",
+                                      "close DATA.TXT",
+                                      "commit temp.tf_",
+                                      "hold interrupts",
+                                      "close temp.tf_",
+                                      "read-only temp.tf_",
+                                      "delete DATA.TXT",
+                                      "copy temp.tf_ DATA.TXT >nul",
+                                      "commit DATA.TXT",
+                                      "writable DATA.TXT",
+                                      "writable temp.tf_",
+                                      "delete temp.tf_",
+                                      "release interrupts",
+                                      "release temp.tf_"};
+    // Where the copy is checked by reading it back, it is opened and closed.
+    if (!brimzel::limits::copy_checked_by_size) {
+        expected.insert(expected.begin() + 8, "close DATA.TXT");
+    }
+    EXPECT_EQ(system.events, expected);
     EXPECT_FALSE(system.files["DATA.TXT"].read_only);
     EXPECT_EQ(system.redirections, std::vector<std::string>{" >nul"});
 }
@@ -103,6 +115,24 @@ TEST(run_patcher, keeps_the_temporary_file_read_only_after_a_delete_that_failed_
     EXPECT_EQ(run_patcher(system), exit_failure);
     EXPECT_EQ(system.console, failure);
     EXPECT_EQ(system.files["OTHER.TXT"].bytes, "AAAA\r\n");
+    EXPECT_EQ(system.files["temp.tf_"].bytes, "NEW2\r\n");
+    EXPECT_TRUE(system.files["temp.tf_"].read_only);
+}
+
+// A copy made after the delete, of the right length but other bytes, is
+// caught where it is read back against what the pass wrote. Where it is
+// checked by its size (DOS, whose interpreter's COPY is trusted for the
+// bytes), it passes.
+TEST(run_patcher, checks_the_bytes_of_a_copy_of_the_right_length) {
+    memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
+    system.copies_hold_instead = "NEW3\r\n";
+    if (limits::copy_checked_by_size) {
+        EXPECT_EQ(run_patcher(system), exit_success);
+        EXPECT_EQ(system.files["DATA.TXT"].bytes, "NEW3\r\n");
+        return;
+    }
+    EXPECT_EQ(run_patcher(system), exit_failure);
+    EXPECT_EQ(system.console, failure);
     EXPECT_EQ(system.files["temp.tf_"].bytes, "NEW2\r\n");
     EXPECT_TRUE(system.files["temp.tf_"].read_only);
 }
@@ -209,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "NEW2\r\nB\r"},
         replacing_fault{"copy_never_arrives", "DATA.TXT", "OLD1\r\n",
                         [](memory_platform& system) { system.bytes_lost_by_copy = 6; }, false, ""},
-        // The same length but other bytes: what a check of sizes let through.
+        // Other bytes, and one more of them.
         replacing_fault{"copy_holds_another_text", "DATA.TXT", "OLD1\r\n",
                         [](memory_platform& system) {
                             system.copies_hold_instead = "X\r\nYZ\r\n";

@@ -477,6 +477,13 @@ status dos_platform::find_file(text_view name, uint8_t attributes, found_file& f
     return ok_if(!call_dos(r));
 }
 
+status dos_platform::measure_file(text_view name, uint64_t& size) {
+    found_file found;
+    BRIMZEL_TRY(find_file(name, normal_files, found));
+    size = found.size();
+    return status::ok;
+}
+
 // Hidden and system files are not found; a read-only one is refused here,
 // since not every DOS refuses to delete it.
 status dos_platform::delete_file(text_view name, deleted_file&) {

@@ -312,6 +312,15 @@ status posix_platform::close(file_handle file) {
 // What the copy back will need is found out first: a directory that cannot
 // be opened to put the copy's entry on stable storage, or attributes that
 // cannot be kept, and the file is not deleted.
+status posix_platform::measure_file(text_view name, uint64_t& size) {
+    const char* path = nullptr;
+    BRIMZEL_TRY(resolve(name, path));
+    struct stat info;
+    if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode)) return status::failed;
+    size = static_cast<uint64_t>(info.st_size);
+    return status::ok;
+}
+
 status posix_platform::delete_file(text_view name, deleted_file& deleted) {
     const char* path = nullptr;
     BRIMZEL_TRY(resolve(name, path));

@@ -37,6 +37,7 @@ public:
     status prepare_copy(const copy_command& command, deleted_file& deleted, file_handle& copy,
                         text_digest& holds) override;
     status delete_file(text_view name, deleted_file& deleted) override;
+    status measure_file(text_view name, uint64_t& size) override;
     status find_command_interpreter() override;
     status run_copy_command(const copy_command& command, const deleted_file& deleted,
                             file_handle copy) override;

@@ -374,6 +374,17 @@ status windows_platform::close(file_handle file) {
 // file that another program holds open is refused as well, rather than
 // deleted when that program lets go of it, after the copy has failed for
 // want of the name.
+status windows_platform::measure_file(text_view name, uint64_t& size) {
+    BRIMZEL_TRY(widen(name, name_));
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(name_, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & not_a_plain_file) != 0) {
+        return status::failed;
+    }
+    size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    return status::ok;
+}
+
 status windows_platform::delete_file(text_view name, deleted_file& deleted) {
     BRIMZEL_TRY(widen(name, name_));
     entry found;

@@ -45,4 +45,10 @@ inline constexpr size_t max_copy_command_size = 123;
 // sets the speed here.
 inline constexpr size_t digest_lanes = 1;
 
+// The interpreter's copy is checked by its size, as its directory entry
+// gives it, not read back: reading a megabyte back through DOS made runs
+// half as slow again on FreeDOS and SvarDOS, and a copy cut short by a full
+// disk or a disk error is a short one.
+inline constexpr bool copy_checked_by_size = true;
+
 }  // namespace brimzel::limits

@@ -30,4 +30,8 @@ inline constexpr size_t max_copy_command_size = 124;
 // processor adds at once.
 inline constexpr size_t digest_lanes = 4;
 
+// A copy made after the delete is checked by reading it back against the
+// checksum of what the run wrote.
+inline constexpr bool copy_checked_by_size = false;
+
 }  // namespace brimzel::limits
