@@ -54,7 +54,8 @@ expect_run() {  # expect_run STATUS: and the console that goes with it
   local console=""
   [ "$1" = 0 ] || console='Brimzel error...\r\n'
   [ "$status" = "$1" ] || fail "exit status $status, expected $1"
-  printf '%b' "$console" | cmp -s - "$work/console" || fail "console holds $(show "$work/console")"
+  printf '%b' "$console" | cmp -s - "$work/console" ||
+    fail "console holds $(show "$work/console"); wine's own output: $(show "$work/stderr")"
 }
 expect_file() {  # expect_file NAME CONTENT
   if [ ! -f "$work/run/$1" ]; then
