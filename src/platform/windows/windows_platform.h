@@ -6,12 +6,10 @@
 
 #include "../../backend_limits.h"
 #include "../platform.h"
+#include "name_resolution.h"
 #include "run_claim.h"
 
 namespace brimzel::windows {
-
-// UTF-16 units in the longest path Win32 takes, its terminator included.
-inline constexpr size_t path_capacity = 32768;
 
 class windows_platform final : public platform {
 public:
@@ -39,10 +37,7 @@ public:
     void release_interrupts() override;
 
 private:
-    [[nodiscard]] status widen(text_view name, wchar_t* out);
-    [[nodiscard]] status check_opened(void* handle, const wchar_t* name,
-                                      const wchar_t* expected_name);
-    [[nodiscard]] status final_path_of_folder(const wchar_t* name, wchar_t* out);
+    [[nodiscard]] static status widen(text_view name, wchar_t* out);
 
     // The run's turns and its own handle of "temp.tf_".
     run_claim claim_;
@@ -51,8 +46,7 @@ private:
     // The names of the operation in progress, and the paths it asks about.
     wchar_t name_[path_capacity] = {};
     wchar_t second_name_[path_capacity] = {};
-    wchar_t path_[path_capacity] = {};
-    wchar_t folder_path_[path_capacity] = {};
+    opened_paths paths_ = {};
     wchar_t wide_tail_[path_capacity] = {};
     uint8_t tail_[limits::command_tail_capacity] = {};
     uint8_t copy_buffer_[limits::file_block_size] = {};
