@@ -27,6 +27,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "../lead_bytes.h"
 #include "../status.h"
 #include "../text.h"
 #include "../text_digest.h"
@@ -69,6 +70,11 @@ class platform {
 public:
     // The raw command tail. Fails only where a backend cannot hold it whole.
     [[nodiscard]] virtual status read_command_tail(text_view& tail) = 0;
+
+    // The lead bytes of the two-byte characters of the code page that the
+    // command tail and every name are in. A backend whose every byte is a
+    // character of its own keeps this, which gives none.
+    virtual void read_lead_bytes(lead_byte_table& lead_bytes) { lead_bytes = {}; }
 
     // The length of `name`'s full path: current drive and directory joined
     // with the name, `.` and `..` resolved.

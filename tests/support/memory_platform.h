@@ -28,6 +28,7 @@ public:
 
     std::map<std::string, file> files;
     std::string tail;
+    lead_byte_table lead_bytes;  // none: a code page of one byte a character
     std::string console;
     std::vector<std::string>
         events;  // claims, commits, closes, deletes, copies, interrupt changes
@@ -57,6 +58,7 @@ public:
         result = view_of(tail);
         return status::ok;
     }
+    void read_lead_bytes(lead_byte_table& result) override { result = lead_bytes; }
     status measure_full_path(text_view name, size_t& length) override {
         length = current_directory_size + name.size;
         return status::ok;

@@ -26,6 +26,17 @@ status to_code_page(const wchar_t* text, size_t size, uint8_t* out, size_t capac
     return status::ok;
 }
 
+lead_byte_table code_page_lead_bytes() {
+    lead_byte_table lead_bytes;
+    UINT code_page = GetACP();
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+        if (IsDBCSLeadByteEx(code_page, static_cast<BYTE>(byte))) {
+            lead_bytes.add(static_cast<uint8_t>(byte));
+        }
+    }
+    return lead_bytes;
+}
+
 status code_page_size(const wchar_t* text, size_t size, size_t& bytes) {
     int converted = WideCharToMultiByte(GetACP(), 0, text, static_cast<int>(size), nullptr, 0,
                                         nullptr, nullptr);

@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "../../lead_bytes.h"
 #include "../../status.h"
 #include "../../text.h"
 
@@ -19,6 +20,10 @@ namespace brimzel::windows {
 // default character (which makes any other one a '?').
 [[nodiscard]] status to_code_page(const wchar_t* text, size_t size, uint8_t* out, size_t capacity,
                                   size_t& written);
+
+// The lead bytes of the ANSI code page's two-byte characters; none for a
+// code page of one byte a character.
+[[nodiscard]] lead_byte_table code_page_lead_bytes();
 
 // The bytes `size` units of `text` take in the ANSI code page.
 [[nodiscard]] status code_page_size(const wchar_t* text, size_t size, size_t& bytes);

@@ -31,16 +31,6 @@ namespace {
            held.is_same_file(named);
 }
 
-// The ANSI code page's lead bytes, for the capitals and the separators.
-void learn_lead_bytes() {
-    UINT code_page = GetACP();
-    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-        if (IsDBCSLeadByteEx(code_page, static_cast<BYTE>(byte))) {
-            limits::lead_bytes[byte / 8] |= static_cast<unsigned char>(1U << (byte % 8));
-        }
-    }
-}
-
 BOOL WINAPI swallow_interrupt(DWORD event) {
     return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
 }
@@ -57,9 +47,13 @@ status windows_platform::read_command_tail(text_view& tail) {
                                   wide_tail_size));
     size_t size = 0;
     BRIMZEL_TRY(to_code_page(wide_tail_, wide_tail_size, tail_, sizeof tail_, size));
-    learn_lead_bytes();
     tail = {tail_, size};
     return status::ok;
+}
+
+// Those of the ANSI code page, which the tail was converted to.
+void windows_platform::read_lead_bytes(lead_byte_table& lead_bytes) {
+    lead_bytes = code_page_lead_bytes();
 }
 
 status windows_platform::widen(text_view name, wchar_t* out) {

@@ -14,6 +14,7 @@ namespace brimzel::windows {
 class windows_platform final : public platform {
 public:
     status read_command_tail(text_view& tail) override;
+    void read_lead_bytes(lead_byte_table& lead_bytes) override;
     status measure_full_path(text_view name, size_t& length) override;
     status open_for_reading(text_view name, file_handle& file) override;
     status claim_temporary_file(text_view name) override;
