@@ -1,7 +1,28 @@
-// The platform's services through Win32. Names are the file system's own
-// business here: it compares them without case, as DOS does. Every name
-// reaches it in UTF-16, converted back from the ANSI code page that the
-// command line was converted to without any stand-in character.
+// The platform's services through Win32. Where this backend meets the
+// interface in its own way:
+//   - names: every name reaches Win32 in UTF-16, converted back from the
+//     ANSI code page that the command line was converted to without any
+//     stand-in character; the lead bytes are that code page's. Before a
+//     file is opened, written or deleted, every folder on the way and the
+//     last part's folder are listed, and a part that two entries answer to
+//     (by their long or short names, which a case-sensitive folder or Wine
+//     allows) is refused. A handle is kept only when its final path is the
+//     entry found: a link or junction is never followed, and neither is a
+//     Unix symbolic link under Wine;
+//   - the claim: a named mutex for each folder, shared by every session,
+//     and a lock on the current folder's "temp.tf_", held open sharing
+//     reads only, which reaches other machines on a share (run_claim.h);
+//   - writes go straight to Win32: a failure shows at the write, or at the
+//     commit for what the system's cache could not put on the disk;
+//   - the copy is made by the backend, after the delete, through the run's
+//     own handle of "temp.tf_", under the spelling the deleted entry had;
+//     prepare_copy makes none;
+//   - refused beyond the others: a file another program holds open, by
+//     delete_file, which shares nothing; a "temp.tf_" that cannot be made
+//     the user's own;
+//   - the interrupt key: Ctrl-C and Ctrl-Break end the process, but while
+//     held are taken and dropped; a closing console or a logoff still ends
+//     it, as the system insists.
 #pragma once
 
 #include "../../backend_limits.h"
