@@ -1,10 +1,9 @@
 // The sizes the chosen backend gives the shared logic, in brimzel::limits:
-// file_block_size, command_tail_capacity, is_path_separator and
-// is_lead_byte. Each backend
-// has its own "brimzel_backend/platform_limits.h" in its include folder, and
-// the build puts exactly one such folder, the chosen backend's, on the core's
-// include path, so no order of folders picks one; every part of a program
-// and its tests must see the same one.
+// file_block_size, command_tail_capacity, is_path_separator and the like.
+// Each backend has its own "brimzel_backend/platform_limits.h" in its
+// include folder, and the build puts exactly one such folder, the chosen
+// backend's, on the core's include path, so no order of folders picks one;
+// every part of a program and its tests must see the same one.
 #pragma once
 
 #include "brimzel_backend/platform_limits.h"

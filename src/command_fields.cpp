@@ -1,13 +1,11 @@
 #include "command_fields.h"
 
-#include "backend_limits.h"
-
 namespace brimzel {
 namespace {
 
 // The second byte of a two-byte character is never a letter: no code page
 // puts a blank, a CR or a NUL there, so only capitals need to know of it.
-[[nodiscard]] text_view normalise(text_view tail, byte_span storage) {
+[[nodiscard]] text_view normalise(text_view tail, byte_span storage, lead_byte_table lead_bytes) {
     size_t start = 0;
     while (start < tail.size && tail[start] == blank) ++start;
     size_t length = 0;
@@ -16,7 +14,7 @@ namespace {
         uint8_t byte = tail[i];
         if (byte == carriage_return || byte == 0x00) break;
         storage.data[length++] = second_byte ? byte : to_capital(byte);
-        second_byte = !second_byte && limits::is_lead_byte(byte);
+        second_byte = !second_byte && lead_bytes.contains(byte);
     }
     return {storage.data, length};
 }
@@ -34,10 +32,10 @@ struct split_text {
 
 }  // namespace
 
-run_fields split_command_tail(text_view tail, byte_span storage) {
-    split_text first = split_at_first_blank(normalise(tail, storage));
+run_fields split_command_tail(text_view tail, byte_span storage, lead_byte_table lead_bytes) {
+    split_text first = split_at_first_blank(normalise(tail, storage, lead_bytes));
     split_text second = split_at_first_blank(first.rest);
-    return {first.head, second.head, second.rest};
+    return {first.head, second.head, second.rest, lead_bytes};
 }
 
 }  // namespace brimzel

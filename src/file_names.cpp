@@ -29,19 +29,20 @@ inline constexpr text_constant forbidden_bytes{"*?\"+,:;<=>[]|"};
 
 // The second byte of a two-byte character is part of its character, never
 // a separator or a forbidden byte.
-[[nodiscard]] size_t next_character(text_view name, size_t index) {
-    return index + (limits::is_lead_byte(name[index]) && index + 1 < name.size ? 2 : 1);
+[[nodiscard]] size_t next_character(text_view name, size_t index, lead_byte_table lead_bytes) {
+    return index + (lead_bytes.contains(name[index]) && index + 1 < name.size ? 2 : 1);
 }
 
 }  // namespace
 
-bool is_valid_file_name(text_view name) {
+bool is_valid_file_name(text_view name, lead_byte_table lead_bytes) {
     if (name.empty()) return false;
-    for (size_t i = 0; i < name.size; i = next_character(name, i)) {
+    for (size_t i = 0; i < name.size; i = next_character(name, i, lead_bytes)) {
         if (is_forbidden_byte(name[i]) && !is_drive_colon(name, i)) return false;
     }
     size_t component_start = 0;
-    for (size_t i = 0; i <= name.size; i = i < name.size ? next_character(name, i) : i + 1) {
+    for (size_t i = 0; i <= name.size;
+         i = i < name.size ? next_character(name, i, lead_bytes) : i + 1) {
         if (i < name.size && !limits::is_path_separator(name[i])) continue;
         if (has_second_dot(name.substr(component_start, i - component_start))) return false;
         component_start = i + 1;

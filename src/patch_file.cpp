@@ -14,8 +14,9 @@ inline constexpr text_constant line_end{"\r\n"};
     return output.write(system, line_end);
 }
 
-[[nodiscard]] status open_named_file(platform& system, input_file& input, text_view name) {
-    if (!is_valid_file_name(name)) return status::failed;
+[[nodiscard]] status open_named_file(platform& system, input_file& input, text_view name,
+                                     lead_byte_table lead_bytes) {
+    if (!is_valid_file_name(name, lead_bytes)) return status::failed;
     size_t full_path_size = 0;
     BRIMZEL_TRY(system.measure_full_path(name, full_path_size));
     if (full_path_size > max_full_path_size) return status::failed;
@@ -71,7 +72,7 @@ inline constexpr text_constant line_end{"\r\n"};
 
 status patch_file(platform& system, pass_files& files, const run_fields& fields,
                   pass_storage& storage) {
-    BRIMZEL_TRY(open_named_file(system, files.input, fields.file_name));
+    BRIMZEL_TRY(open_named_file(system, files.input, fields.file_name, fields.lead_bytes));
     BRIMZEL_TRY(files.temporary.open(system, temporary_file_name, files.input.handle()));
     BRIMZEL_TRY(pass_lines(system, files, fields, storage));
     BRIMZEL_TRY(files.input.close(system));

@@ -135,7 +135,10 @@ constinit run_state state;
     text_view tail;
     BRIMZEL_TRY(system.read_command_tail(tail));
     if (answer_help_request(system, tail)) return status::ok;
-    run_fields fields = split_command_tail(tail, {run.tail_storage, sizeof run.tail_storage});
+    lead_byte_table lead_bytes;
+    system.read_lead_bytes(lead_bytes);
+    run_fields fields =
+        split_command_tail(tail, {run.tail_storage, sizeof run.tail_storage}, lead_bytes);
     // Taken before the named file is opened: a run waiting for another on
     // the same file must read what that one put back, not the text it
     // deleted.

@@ -24,14 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string tail(reinterpret_cast<const char*>(data), size);
     static uint8_t storage[brimzel::limits::command_tail_capacity];
     brimzel::run_fields fields =
-        brimzel::split_command_tail({data, size}, {storage, sizeof storage});
+        brimzel::split_command_tail({data, size}, {storage, sizeof storage}, {});
     brimzel::reference::fields expected = brimzel::reference::split_command_tail(tail);
     if (string_of(fields.file_name) != expected.file_name ||
         string_of(fields.search_text) != expected.search_text ||
         string_of(fields.replacement_text) != expected.replacement_text) {
         std::abort();
     }
-    if (brimzel::is_valid_file_name(fields.file_name) !=
+    if (brimzel::is_valid_file_name(fields.file_name, {}) !=
         brimzel::reference::is_valid_file_name(expected.file_name, '/')) {
         std::abort();
     }

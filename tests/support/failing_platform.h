@@ -28,6 +28,9 @@ public:
     status read_command_tail(text_view& tail) override {
         return attempt("read_command_tail", [&] { return inner_.read_command_tail(tail); });
     }
+    void read_lead_bytes(lead_byte_table& lead_bytes) override {
+        inner_.read_lead_bytes(lead_bytes);
+    }
     status measure_full_path(text_view name, size_t& length) override {
         return attempt("measure_full_path",
                        [&] { return inner_.measure_full_path(name, length); });

@@ -28,6 +28,7 @@ public:
 
     std::map<std::string, file> files;
     std::string tail;
+    lead_byte_table lead_bytes;  // none: a code page of one byte a character
     std::string console;
     std::vector<std::string>
         events;  // claims, commits, closes, deletes, copies, interrupt changes
@@ -38,6 +39,16 @@ public:
     size_t current_directory_size = 3;  // "C:\"
     size_t read_size = 512;
     size_t disk_room = static_cast<size_t>(-1);
+    // Where a write that finds the disk full shows its failure: at once,
+    // with nothing written, or as a backend that holds what it takes shows
+    // it (one that writes behind the caller, or from a buffer of its own):
+    // the write takes the bytes and keeps what fits, every later byte of the
+    // file is lost too, and the failure shows at the first of the file's
+    // later writes, commit or close that the setting allows, once.
+    enum class write_failure : uint8_t { at_once, at_next_write, at_commit, at_close };
+    write_failure write_failure_shows = write_failure::at_once;
+    // The operation that reported the full disk: "write", "commit" or "close".
+    std::string full_disk_shown_by;
     size_t bytes_lost_by_copy = 0;
     bool interpreter_missing = false;
     bool claim_refused = false;
@@ -57,6 +68,7 @@ public:
         result = view_of(tail);
         return status::ok;
     }
+    void read_lead_bytes(lead_byte_table& result) override { result = lead_bytes; }
     status measure_full_path(text_view name, size_t& length) override {
         length = current_directory_size + name.size;
         return status::ok;
@@ -99,13 +111,28 @@ public:
         return status::ok;
     }
     status write(file_handle handle, text_view bytes) override {
-        if (bytes.size > disk_room) return status::failed;
+        if (lost_[index_of(handle)]) {
+            return write_failure_shows == write_failure::at_next_write
+                       ? show_full_disk(handle, "write")
+                       : status::ok;
+        }
+        if (bytes.size > disk_room) {
+            if (write_failure_shows == write_failure::at_once)
+                return show_full_disk(handle, "write");
+            files[name_of(handle)].bytes += string_of(bytes.substr(0, disk_room));
+            disk_room = 0;
+            lost_[index_of(handle)] = true;
+            return status::ok;
+        }
         disk_room -= bytes.size;
         files[name_of(handle)].bytes += string_of(bytes);
         return status::ok;
     }
     status commit(file_handle handle) override {
         events.push_back("commit " + name_of(handle));
+        if (lost_[index_of(handle)] && write_failure_shows != write_failure::at_close) {
+            return show_full_disk(handle, "commit");
+        }
         return status::ok;
     }
     status commit_file(text_view name) override {
@@ -115,6 +142,7 @@ public:
     }
     status close(file_handle handle) override {
         events.push_back("close " + name_of(handle));
+        if (lost_[index_of(handle)]) return show_full_disk(handle, "close");
         return status::ok;
     }
     status measure_file(text_view name, uint64_t& size) override {
@@ -188,10 +216,16 @@ private:
     static std::string prepared_name_of(const copy_command& command) {
         return "(copy of " + string_of(command.destination) + ")";
     }
+    status show_full_disk(file_handle handle, const std::string& operation) {
+        lost_[index_of(handle)] = false;
+        full_disk_shown_by = operation;
+        return status::failed;
+    }
     // Handle N + 1 is the Nth file opened: 0 is none, as on every platform.
     status open_handle(const std::string& name, file_handle& handle) {
         open_names_.push_back(name);
         positions_.push_back(0);
+        lost_.push_back(false);
         handle.value = static_cast<int32_t>(open_names_.size());
         return status::ok;
     }
@@ -206,6 +240,8 @@ private:
     uint32_t deleted_permissions_ = 0;
     std::vector<std::string> open_names_;
     std::vector<size_t> positions_;
+    // Whether bytes taken for the file were lost, and no call has said so.
+    std::vector<bool> lost_;
 };
 
 }  // namespace brimzel::testing

@@ -27,7 +27,7 @@ class split_command_tail_test : public ::testing::TestWithParam<split_case> {};
 TEST_P(split_command_tail_test, yields_the_three_fields) {
     const split_case& c = GetParam();
     uint8_t storage[max_text_size];
-    run_fields fields = split_command_tail(view_of(c.tail), {storage, sizeof storage});
+    run_fields fields = split_command_tail(view_of(c.tail), {storage, sizeof storage}, {});
     EXPECT_EQ(string_of(fields.file_name), c.file_name);
     EXPECT_EQ(string_of(fields.search_text), c.search_text);
     EXPECT_EQ(string_of(fields.replacement_text), c.replacement_text);
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(split_command_tail, keeps_only_what_fits_in_its_storage) {
     uint8_t storage[5];
-    run_fields fields = split_command_tail(view_of("a.txt x y"), {storage, sizeof storage});
+    run_fields fields = split_command_tail(view_of("a.txt x y"), {storage, sizeof storage}, {});
     EXPECT_EQ(string_of(fields.file_name), "A.TXT");
     EXPECT_EQ(string_of(fields.search_text), "");
 }

@@ -22,7 +22,8 @@ void PrintTo(const name_case& c, std::ostream* out) { *out << ::testing::PrintTo
 class file_name_test : public ::testing::TestWithParam<name_case> {};
 
 TEST_P(file_name_test, follows_the_name_rules) {
-    EXPECT_EQ(is_valid_file_name(view_of(GetParam().name)), GetParam().valid) << GetParam().name;
+    EXPECT_EQ(is_valid_file_name(view_of(GetParam().name), {}), GetParam().valid)
+        << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,11 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
 // Windows); on POSIX it is an ordinary byte of one component.
 TEST(file_name, splits_components_where_the_platform_does) {
     const bool backslash_separates = BRIMZEL_TEST_BACKSLASH_SEPARATES;
-    EXPECT_EQ(is_valid_file_name(view_of("SUB.D\\DATA.TXT")), backslash_separates);
-    EXPECT_EQ(is_valid_file_name(view_of("..\\DATA.TXT")), backslash_separates);
-    EXPECT_EQ(is_valid_file_name(view_of("A.B\\C.D/E")), backslash_separates);
-    EXPECT_TRUE(is_valid_file_name(view_of("SUB\\DATA.TXT")));
-    EXPECT_FALSE(is_valid_file_name(view_of("SUB\\A.B.C")));
+    EXPECT_EQ(is_valid_file_name(view_of("SUB.D\\DATA.TXT"), {}), backslash_separates);
+    EXPECT_EQ(is_valid_file_name(view_of("..\\DATA.TXT"), {}), backslash_separates);
+    EXPECT_EQ(is_valid_file_name(view_of("A.B\\C.D/E"), {}), backslash_separates);
+    EXPECT_TRUE(is_valid_file_name(view_of("SUB\\DATA.TXT"), {}));
+    EXPECT_FALSE(is_valid_file_name(view_of("SUB\\A.B.C"), {}));
 }
 
 }  // namespace

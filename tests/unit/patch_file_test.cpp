@@ -33,7 +33,7 @@ status run_pass(memory_platform& system, const std::string& name, const std::str
                 const std::string& replacement, bool* left_open = nullptr) {
     static pass_files files;
     static pass_storage storage;
-    run_fields fields{view_of(name), view_of(search), view_of(replacement)};
+    run_fields fields{view_of(name), view_of(search), view_of(replacement), {}};
     status outcome = patch_file(system, files, fields, storage);
     if (left_open != nullptr) *left_open = files.input.is_open();
     if (outcome == status::ok) {

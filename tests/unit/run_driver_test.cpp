@@ -291,6 +291,43 @@ TEST(run_patcher, leaves_a_partly_written_temporary_file_when_the_disk_fills) {
     EXPECT_EQ(system.files.count("temp.tf_"), 1u);
 }
 
+// A full disk whose failure shows only at a later write, at the commit or
+// at the close, as a backend that writes behind the pass or from a buffer
+// shows it: the run still ends in the failure trap, before the named file
+// is deleted, whether the copy is made before the delete or after it.
+TEST(run_patcher, fails_before_the_delete_when_a_write_fails_late) {
+    using write_failure = memory_platform::write_failure;
+    std::string text;
+    for (int i = 0; text.size() < 3 * limits::file_block_size; ++i) {
+        text += "LINE " + std::to_string(i) + " OLD1\r\n";
+    }
+    struct late_failure {
+        write_failure shows;
+        size_t disk_room;  // the first write, or the last, finds the disk full
+        std::string shown_by;
+    };
+    for (const late_failure& late :
+         {late_failure{write_failure::at_next_write, 1000, "write"},
+          late_failure{write_failure::at_commit, text.size() - 1, "commit"},
+          late_failure{write_failure::at_close, text.size() - 1, "close"}}) {
+        for (bool prepares_copies : {false, true}) {
+            SCOPED_TRACE(late.shown_by + (prepares_copies ? ", copy prepared" : ", copy after"));
+            memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", text);
+            system.write_failure_shows = late.shows;
+            system.disk_room = late.disk_room;
+            system.prepares_copies = prepares_copies;
+            EXPECT_EQ(run_patcher(system), exit_failure);
+            EXPECT_EQ(system.console, failure);
+            EXPECT_EQ(system.full_disk_shown_by, late.shown_by);
+            // Compared whole, not shown: the text is 3 blocks long.
+            EXPECT_TRUE(system.files["DATA.TXT"].bytes == text) << "the named file changed";
+            EXPECT_EQ(std::count(system.events.begin(), system.events.end(), "delete DATA.TXT"),
+                      0);
+            EXPECT_EQ(system.events.back(), "release temp.tf_");
+        }
+    }
+}
+
 TEST(run_patcher, runs_again_cleanly_after_a_failed_run) {
     memory_platform failing = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1");
     EXPECT_EQ(run_patcher(failing), exit_failure);

@@ -1,5 +1,27 @@
 // The platform's services through MS-DOS's INT 21h and its command
-// interpreter.
+// interpreter. Where this backend meets the interface in its own way:
+//   - names are resolved by DOS itself; every byte is a character of its
+//     own, and no table of lead bytes is asked for;
+//   - read_command_tail refuses a DOS older than 2.10;
+//   - hidden and system files: open_for_writing refuses them, and
+//     delete_file and measure_file, which search as DOS does, never find
+//     them;
+//   - the claim: where DOS shares files between programs, a lock file in
+//     each directory held open with sharing denied; where it runs one
+//     program at a time, nothing (run_claim.h);
+//   - reads and writes go through 32 KiB buffers past the program's segment
+//     where DOS has the memory (far_buffer.h): then a write's failure, a
+//     full disk included, shows at a later write, commit or close;
+//   - commit_file writes out every buffer DOS holds, for the copy that the
+//     command interpreter wrote and closed;
+//   - the copy is made after the delete by the command interpreter, which
+//     runs the command as built (DOS 2's without the redirection, which it
+//     cannot take), and whose result is never seen; prepare_copy makes
+//     none, and find_command_interpreter refuses a memory too small for it;
+//   - the interrupt key is looked for by the backend: it fails the claim's
+//     wait, a read and find_command_interpreter; while held it is noted
+//     and nothing fails for it, and one still waiting at the keyboard when
+//     the hold ends is taken, so that it ends nothing after the run.
 #pragma once
 
 #include "../../backend_limits.h"

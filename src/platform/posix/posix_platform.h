@@ -1,5 +1,27 @@
-// The platform's services on POSIX, with the view of names that DOS has:
-// letters compared without case, one spelling kept for the whole run.
+// The platform's services on POSIX, with the view of names that DOS has.
+// Where this backend meets the interface in its own way:
+//   - names: each component is the entry of that exact spelling, else the
+//     one entry equal to it when letters are compared without case, and
+//     that spelling is kept for the whole run (name_resolution.h);
+//   - the claim: a lock on each directory (a record lock on "temp.tf_"
+//     where only files open for writing lock or the current directory
+//     cannot be read, none where nothing locks), which the kernel drops
+//     with the process (run_claim.h);
+//   - writes are handed to a thread that writes them behind the pass
+//     (write_behind.h): a failure shows at a later write, commit or close;
+//   - the copy is made by the backend: before the delete as an unnamed file
+//     (O_TMPFILE) where the directory allows one and the process can name
+//     it later, else after it from a descriptor of "temp.tf_" that
+//     prepare_copy keeps in the deleted file's record; it gets the deleted
+//     file's permissions, owner, group and extended attributes;
+//   - links: open_for_reading follows a symbolic link to a regular file;
+//     every other operation on a name refuses one;
+//   - refused beyond the others, by delete_file: a directory that cannot be
+//     opened to put the copy's entry on stable storage, and attributes too
+//     large to keep;
+//   - the interrupt key ends the process; while held it is ignored, and a
+//     hang-up, a termination or a quit is blocked and acted on once
+//     released.
 #pragma once
 
 #include <signal.h>

@@ -1,6 +1,7 @@
 #include "name_resolution.h"
 
-#include "windows_platform.h"
+#include "code_page.h"
+#include "file_attributes.h"
 
 namespace brimzel::windows {
 namespace {
@@ -86,6 +87,18 @@ namespace {
     return status::ok;
 }
 
+// The final path of the folder of `name`, in `out`.
+[[nodiscard]] status final_path_of_folder(const wchar_t* name, wchar_t* out) {
+    BRIMZEL_TRY(folder_of(name, out));
+    HANDLE folder = CreateFileW(out, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return status::failed;
+    DWORD size = GetFinalPathNameByHandleW(folder, out, path_capacity, FILE_NAME_NORMALIZED);
+    CloseHandle(folder);
+    return ok_if(size != 0 && size < path_capacity);
+}
+
 }  // namespace
 
 size_t directory_part(const wchar_t* name) {
@@ -108,6 +121,40 @@ status find_entry(const wchar_t* name, wchar_t* scratch, entry& found) {
     size_t matches = 0;
     if (!count_entries(scratch, name + directory, -1, matches, found)) return status::failed;
     return ok_if(matches < 2);
+}
+
+status folder_of(const wchar_t* name, wchar_t* out) {
+    size_t directory = directory_part(name);
+    if (directory + 2 > path_capacity) return status::failed;
+    for (size_t i = 0; i < directory; ++i) out[i] = name[i];
+    out[directory] = L'.';
+    out[directory + 1] = L'\0';
+    return status::ok;
+}
+
+// Wine shows a Unix symbolic link as a plain file and opens what it points
+// to, whose final path is the target's, even where the target has the same
+// name in another folder.
+status check_opened(HANDLE handle, const wchar_t* name, const wchar_t* expected_name,
+                    opened_paths& scratch) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & not_a_plain_file) != 0) {
+        return status::failed;
+    }
+    wchar_t* path = scratch.file;
+    DWORD size = GetFinalPathNameByHandleW(handle, path, path_capacity, FILE_NAME_NORMALIZED);
+    if (size == 0 || size >= path_capacity) return status::failed;
+    size_t file_directory = directory_part(path);
+    if (!same_name(path + file_directory, expected_name)) return status::failed;
+    BRIMZEL_TRY(final_path_of_folder(name, scratch.folder));
+    // The folder's final path ends in a separator only at a drive's root.
+    const wchar_t* folder = scratch.folder;
+    size_t folder_size = wide_size(folder);
+    if (folder_size > 0 && folder[folder_size - 1] == L'\\') --folder_size;
+    return ok_if(file_directory > 0 &&
+                 CompareStringOrdinal(path, static_cast<int>(file_directory - 1), folder,
+                                      static_cast<int>(folder_size), TRUE) == CSTR_EQUAL);
 }
 
 }  // namespace brimzel::windows

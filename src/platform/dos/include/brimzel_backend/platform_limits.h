@@ -37,8 +37,8 @@ inline constexpr size_t max_copy_command_size = 123;
 }
 
 // Every byte is a character of its own: the DOS build asks DOS for no table
-// of the lead bytes of two-byte characters.
-[[nodiscard]] constexpr bool is_lead_byte(unsigned char) { return false; }
+// of the lead bytes of two-byte characters, and its table holds none.
+inline constexpr bool has_lead_bytes = false;
 
 // The checksum of what a run writes is kept in one lane: four cost the
 // program some 700 bytes of its one segment, and the disk, not the sum,

@@ -17,8 +17,9 @@ inline constexpr size_t command_tail_capacity = 32767;
 // Names are split into components at these bytes.
 [[nodiscard]] constexpr bool is_path_separator(unsigned char byte) { return byte == '/'; }
 
-// Every byte is a character of its own: names and fields are bytes as given.
-[[nodiscard]] constexpr bool is_lead_byte(unsigned char) { return false; }
+// Every byte is a character of its own: names and fields are bytes as given,
+// and the table of lead bytes holds none.
+inline constexpr bool has_lead_bytes = false;
 
 // The longest copy command the run builds, and the bytes of a name it
 // cannot carry: none, since the program makes the copy itself and no shell

@@ -18,15 +18,9 @@ inline constexpr size_t command_tail_capacity = 32767;
     return byte == '\\' || byte == '/';
 }
 
-// The lead bytes of the ANSI code page's two-byte characters, a bit each,
-// set by the Windows layer before it hands over the command tail; none for
-// a single-byte code page. The byte after a lead byte is the second half of
-// its character: never a letter to capitalise, never a separator.
-inline constinit unsigned char lead_bytes[32] = {};
-
-[[nodiscard]] inline bool is_lead_byte(unsigned char byte) {
-    return ((lead_bytes[byte / 8] >> (byte % 8)) & 1) != 0;
-}
+// The ANSI code page may have two-byte characters: the Windows layer hands
+// over the table of their lead bytes with the command tail.
+inline constexpr bool has_lead_bytes = true;
 
 // The longest copy command the run builds, and the bytes of a name it
 // cannot carry: none, since Windows' own file copy makes the copy and no
