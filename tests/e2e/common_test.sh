@@ -70,23 +70,28 @@ for ending in 'finish' 'fail x; finish' 'skip why' 'exit 3'; do
 done
 
 # A skip's reason, printed after other output, reaches run_all's verdict
-# line; a skipped part's too, from a script that went on.
+# line; a skipped part's too, from a script that went on; two tests of one
+# group skipped for two reasons give both; and a test that reads its tier's
+# run, skipped with it, has the run's reason.
 if [ -z "$(missing_tools ctest python3)" ]; then
   mkdir "$scratch/ctest"
   printf 'source %q\necho a line first\nskip "the tmpfs is missing"\n' "$here/common.sh" >"$scratch/skips.sh"
   printf 'source %q\nskip_part "the list case"\nfinish\n' "$here/common.sh" >"$scratch/part.sh"
+  printf 'source %q\nskip "no DOSBox here"\n' "$here/common.sh" >"$scratch/tier.sh"
   cat >"$scratch/ctest/CTestTestfile.cmake" <<EOF
-add_test(skips.one bash $scratch/skips.sh)
-add_test(parts.one bash $scratch/part.sh)
-set_tests_properties(skips.one parts.one PROPERTIES SKIP_RETURN_CODE 77)
+add_test(e2e.first bash $scratch/skips.sh)
+add_test(e2e.second bash $scratch/part.sh)
+add_test(tier.run bash $scratch/tier.sh)
+add_test(tier.case bash -c "echo the run was skipped; exit 77")
+set_tests_properties(e2e.first e2e.second tier.run tier.case PROPERTIES SKIP_RETURN_CODE 77)
 EOF
   (cd "$scratch/ctest" && ctest --output-junit junit.xml >/dev/null)
   verdict=$(python3 "$here/../ctest_counts.py" "$scratch/ctest/junit.xml" demo)
-  grep -qxF "== demo: 1 skipped (skips.*): the tmpfs is missing" <<<"$verdict" ||
-    fail "the skip's reason is not in the verdict: $verdict"
-  grep -qxF "== demo: 1 skipped (parts.*): the list case" <<<"$verdict" ||
-    fail "the skipped part's reason is not in the verdict: $verdict"
-  grep -qxF "counts 0 0 2" <<<"$verdict" || fail "the counts: $verdict"
+  for line in "== demo: 1 skipped (e2e.*): the tmpfs is missing" \
+    "== demo: 1 skipped (e2e.*): the list case" "== demo: 2 skipped (tier.*): no DOSBox here" \
+    "counts 0 0 4"; do
+    grep -qxF "$line" <<<"$verdict" || fail "the verdict does not say \"$line\": $verdict"
+  done
 else
   skip_part "the verdict's reasons need$(missing_tools ctest python3)"
 fi

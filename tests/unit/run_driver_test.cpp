@@ -118,9 +118,10 @@ TEST(run_patcher, replaces_the_named_file_and_prints_nothing) {
         {{"close temp.tf_", "copy temp.tf_ DATA.TXT >nul",
           "an interpreter that copies by name sees every byte only once the file is closed"},
          {"delete DATA.TXT", "copy temp.tf_ DATA.TXT >nul", "the copy takes the file's place"},
-         {"commit DATA.TXT", "writable temp.tf_", "temp.tf_ is kept until the copy is on the disk"},
+         {"commit DATA.TXT", "writable temp.tf_",
+          "temp.tf_ is kept until the copy is on the disk"},
          {"commit DATA.TXT", "writable DATA.TXT",
-          "a copy cut short keeps temp.tf_'s read-only mark, so that no run deletes it"}});
+          "a copy cut short keeps the read-only mark it took from temp.tf_"}});
     EXPECT_FALSE(system.files["DATA.TXT"].read_only);
     EXPECT_EQ(system.redirections, std::vector<std::string>{" >nul"});
 }
@@ -133,12 +134,13 @@ TEST(run_patcher, checks_a_prepared_copy_before_the_delete) {
     EXPECT_EQ(run_patcher(system), exit_success);
     EXPECT_EQ(system.files.size(), 1u);
     EXPECT_EQ(system.files["DATA.TXT"].bytes, "NEW2\r\n");
-    EXPECT_TRUE(same_events(
-        system.events,
-        {"claim temp.tf_ and DATA.TXT", "open for writing temp.tf_", "close DATA.TXT",
-         "commit temp.tf_", "hold interrupts", "prepare DATA.TXT", "close temp.tf_",
-         "read-only temp.tf_", "delete DATA.TXT", "name DATA.TXT", "close (copy of DATA.TXT)",
-         "writable temp.tf_", "delete temp.tf_", "release interrupts", "release temp.tf_"}));
+    EXPECT_TRUE(
+        same_events(system.events,
+                    {"claim temp.tf_ and DATA.TXT", "open for writing temp.tf_", "close DATA.TXT",
+                     "commit temp.tf_", "hold interrupts", "prepare DATA.TXT", "close temp.tf_",
+                     "read-only temp.tf_", "delete DATA.TXT", "name DATA.TXT",
+                     "close (copy of DATA.TXT)", "writable temp.tf_", "delete temp.tf_",
+                     "release interrupts", "release temp.tf_"}));
     expect_orderings(system.events, replacing_orderings);
     expect_orderings(
         system.events,
