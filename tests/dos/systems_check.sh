@@ -33,10 +33,10 @@ check "$work/other" svardos
 rm -rf "$work/other/svardos"
 check "$work/other" freedos
 [ "$status" = 77 ] || fail "a missing folder: status $status, expected 77 (skipped)"
-output=$(BRIMZEL_REQUIRE_ALL=1 check_dos_systems "$work/other" freedos 2>&1) && status=0 || status=$?
-[ "$status" = 1 ] || fail "a missing folder with BRIMZEL_REQUIRE_ALL=1: status $status, expected 1"
 [[ $output == *"lacks freedos/BOOT12.BIN freedos/COMMAND.COM freedos/KERNEL.SYS" ]] ||
   fail "the missing files are not named: $output"
+output=$(BRIMZEL_REQUIRE_ALL=1 check_dos_systems "$work/other" freedos 2>&1) && status=0 || status=$?
+[ "$status" = 1 ] || fail "a missing folder with BRIMZEL_REQUIRE_ALL=1: status $status, expected 1"
 
 check "$work/other"
 [ "$status" = 0 ] || fail "nothing needed, nothing there: status $status: $output"
@@ -46,4 +46,4 @@ if [ -n "${BRIMZEL_DOS_SYSTEMS:-}" ] && [ -d "$BRIMZEL_DOS_SYSTEMS" ]; then
   check "$BRIMZEL_DOS_SYSTEMS" freedos svardos svardos-pkg msdos4m
   [ "$status" = 0 ] || fail "$BRIMZEL_DOS_SYSTEMS is refused: $output"
 fi
-finish "all checks passed"
+finish "the checks of a DOS systems folder"
