@@ -4,9 +4,10 @@
     tests/ctest_counts.py JUNIT PRESET
 It prints one line for each reason tests were skipped for, with the groups
 it skipped (the tests that share a name up to the last dot) and the reason
-the first test of a group gave (the first line it printed that starts with
-"skipped:"), then "failed NAME" for each test that failed, then
-"counts PASSED FAILED SKIPPED" for run_all.
+(the first line a test printed that starts with "skipped:"; a test that
+gave none, as one that reads the verdict of its tier's run, has the first
+reason its group gave), then "failed NAME" for each test that failed,
+then "counts PASSED FAILED SKIPPED" for run_all.
 A test skipped by its own return code counts as skipped; one that could not
 run because the test it depends on failed counts as failed, as CTest has it.
 """
@@ -14,11 +15,11 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 
-def reason_of(case, skipped):
+def reason_of(case):
     for line in (case.findtext("system-out") or "").splitlines():
         if line.startswith("skipped:"):
             return line[len("skipped:"):].strip()
-    return skipped.get("message") or "no reason given"
+    return None
 
 
 def main():
@@ -34,15 +35,19 @@ def main():
         elif status in ("notrun", "disabled") and skipped is not None and \
                 skipped.get("message") != "Fixture dependency failed":
             group = case.get("name").rpartition(".")[0] or case.get("name")
-            groups.setdefault(group, []).append(reason_of(case, skipped))
+            groups.setdefault(group, []).append(
+                (reason_of(case), skipped.get("message") or "no reason given"))
         else:
             failed.append(case.get("name"))
-    # A group's first test is the run the others read, where a tier has
-    # one, and gives the reason for them all; groups skipped for the same
-    # reason share a line.
+    # Groups skipped for the same reason share a line, and a group
+    # skipped for several has a line for each.
     by_reason = {}
-    for group, reasons in groups.items():
-        by_reason.setdefault(reasons[0].rstrip(":"), []).append((group, len(reasons)))
+    for group, given in groups.items():
+        own = [reason for reason, _ in given if reason is not None]
+        shared = own[0] if own else given[0][1]
+        reasons = [reason or shared for reason, _ in given]
+        for reason in dict.fromkeys(reasons):
+            by_reason.setdefault(reason.rstrip(":"), []).append((group, reasons.count(reason)))
     for reason, named in by_reason.items():
         count = sum(size for _, size in named)
         names = ", ".join(f"{group}.*" for group, _ in named)

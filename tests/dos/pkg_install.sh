@@ -26,9 +26,6 @@ packages=$(realpath "$2")
 source "$here/dos_images.sh"
 export MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
 mkdir -p "$work/c/OUT" "$work/c/PKGS" "$work/c/TEXT" "$work/c/SVARDOS/APPINFO" || exit 2
 work=$(realpath "$work")
 batch=$work/c/RUNALL.BAT
@@ -140,5 +137,4 @@ left=$(diff <(echo "$listing_before") <(echo "$listing_after") | grep '^[<>]')
 [ -z "$left" ] || fail "the disk after PKG RM differs from the disk before the run:
 $left"
 
-[ "$failures" -eq 0 ] && echo "$system: PKG installed, listed, ran and removed BRIMZEL"
-exit $((failures > 0))
+finish "$system: PKG installed, listed, ran and removed BRIMZEL"

@@ -2,14 +2,11 @@
 # run_real_dos.sh and pkg_install.sh. The files are not part of the project:
 # BRIMZEL_DOS_SYSTEMS names the folder that holds them, each checked against
 # the project's own list of their hashes, systems.sha256 beside this file.
-# Without the folder, a file the run needs or a tool, a run is skipped, or
-# fails when BRIMZEL_REQUIRE_REAL_DOS=1; a file that differs fails it.
-
-skip() {
-  echo "skipped: $*"
-  [ "${BRIMZEL_REQUIRE_REAL_DOS:-}" = 1 ] && exit 1
-  exit 77
-}
+# Without BRIMZEL_DOS_SYSTEMS the tier was not asked for, and a run is
+# skipped, saying where the files are published. Where it names a folder
+# that lacks a file the run needs, or a tool is missing, a run is skipped,
+# or fails when BRIMZEL_REQUIRE_ALL=1; a file that differs fails it.
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/common.sh"
 
 known_systems=$(dirname "${BASH_SOURCE[0]}")/systems.sha256
 
@@ -40,10 +37,16 @@ check_dos_systems() {  # check_dos_systems SYSTEMS FOLDER...
 need_dos_systems() {  # need_dos_systems FILES TOOL...
   local files=$1 tool missing=""
   shift
-  systems=${BRIMZEL_DOS_SYSTEMS:-}
-  [ -n "$systems" ] && [ -d "$systems" ] ||
-    skip "set BRIMZEL_DOS_SYSTEMS to a folder of the DOS system files, published in github.com/codercowboy/freedosbootdisks, github.com/sergev/pc-xt-svardos and github.com/microsoft/MS-DOS:
+  local where="a folder of the DOS system files, published in github.com/codercowboy/freedosbootdisks, github.com/sergev/pc-xt-svardos and github.com/microsoft/MS-DOS:
 $files  each checked against tests/dos/systems.sha256"
+  systems=${BRIMZEL_DOS_SYSTEMS:-}
+  if [ -z "$systems" ]; then
+    # Not asked for, which BRIMZEL_REQUIRE_ALL leaves a skip: a machine
+    # without these files runs every other test.
+    echo "skipped: set BRIMZEL_DOS_SYSTEMS to $where"
+    exit 77
+  fi
+  [ -d "$systems" ] || skip "BRIMZEL_DOS_SYSTEMS=$systems is no folder; it must name $where"
   PATH=$PATH:/usr/sbin
   for tool; do command -v "$tool" >/dev/null || missing+=" $tool"; done
   [ -z "$missing" ] || skip "the real-DOS tests need$missing (Debian's qemu-system-x86, bochs, bochsbios,

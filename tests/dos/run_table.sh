@@ -12,15 +12,9 @@
 # driver damages an image once it is full), the INT 24h handler's answers,
 # and a run with too little memory for the buffers past the program's block.
 set -u
-missing=""
-for tool in dosbox mkfs.fat mcopy; do
-  command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] || missing+=" $tool"
-done
-if [ -n "$missing" ]; then
-  echo "skipped: the DOS tests need$missing (Debian's dosbox, dosfstools and mtools)"
-  [ "${BRIMZEL_REQUIRE_DOSBOX:-}" = 1 ] && exit 1
-  exit 77
-fi
+source "$(dirname "$0")/../e2e/common.sh"
+missing=$(missing_tools dosbox mkfs.fat mcopy)
+[ -z "$missing" ] || skip "the DOS tests need$missing (Debian's dosbox, dosfstools and mtools)"
 PATH=$PATH:/usr/sbin
 
 brimzel=$(realpath "$1") launcher=$(realpath "$2") critical=$(realpath "$3")

@@ -4,14 +4,11 @@
 # naming it, and a file of a folder the run does not need may be missing.
 set -u
 source "$(dirname "$0")/real_dos.sh"
-work=$(mktemp -d /tmp/bz.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+make_work
 
 # Runs the check in a subshell (it exits): its status and what it said.
 check() {  # check FOLDER NEEDED...
-  output=$(unset BRIMZEL_REQUIRE_REAL_DOS; check_dos_systems "$@" 2>&1) && status=0 || status=$?
+  output=$(unset BRIMZEL_REQUIRE_ALL; check_dos_systems "$@" 2>&1) && status=0 || status=$?
 }
 
 # The known names of svardos/ with other bytes, and one of freedos/ changed.
@@ -38,6 +35,8 @@ check "$work/other" freedos
 [ "$status" = 77 ] || fail "a missing folder: status $status, expected 77 (skipped)"
 [[ $output == *"lacks freedos/BOOT12.BIN freedos/COMMAND.COM freedos/KERNEL.SYS" ]] ||
   fail "the missing files are not named: $output"
+output=$(BRIMZEL_REQUIRE_ALL=1 check_dos_systems "$work/other" freedos 2>&1) && status=0 || status=$?
+[ "$status" = 1 ] || fail "a missing folder with BRIMZEL_REQUIRE_ALL=1: status $status, expected 1"
 
 check "$work/other"
 [ "$status" = 0 ] || fail "nothing needed, nothing there: status $status: $output"
@@ -47,5 +46,4 @@ if [ -n "${BRIMZEL_DOS_SYSTEMS:-}" ] && [ -d "$BRIMZEL_DOS_SYSTEMS" ]; then
   check "$BRIMZEL_DOS_SYSTEMS" freedos svardos svardos-pkg msdos4m
   [ "$status" = 0 ] || fail "$BRIMZEL_DOS_SYSTEMS is refused: $output"
 fi
-[ "$failures" = 0 ] && echo "all checks passed"
-[ "$failures" = 0 ]
+finish "the checks of a DOS systems folder"

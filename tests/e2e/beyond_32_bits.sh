@@ -7,11 +7,9 @@
 #   [BRIMZEL_RUNNER=...] [BRIMZEL_WORK_TEMPLATE=...] beyond_32_bits.sh BRIMZEL
 set -u
 binary=$(realpath "$1")
-work=$(mktemp -d "${BRIMZEL_WORK_TEMPLATE:-/tmp/bz.XXXXXX}") || exit 2
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+make_work "${BRIMZEL_WORK_TEMPLATE:-/tmp/bz.XXXXXX}"
 read -ra runner <<<"${BRIMZEL_RUNNER:-}"
-failures=0
-fail() { echo "FAIL $case: $*"; failures=$((failures + 1)); }
 
 # Patches NAME in the work folder: exit 0, nothing printed, no temp.tf_.
 patches() {  # patches NAME
@@ -23,22 +21,20 @@ patches() {  # patches NAME
   [ ! -e "$work/temp.tf_" ] || fail "temp.tf_ is left"
 }
 
-case=dated_after_2038
+case_name=dated_after_2038
 printf 'OLD1 X\r\n' >"$work/LATE.TXT"
 touch -d '2040-01-01 00:00:00 UTC' "$work/LATE.TXT"
 patches LATE.TXT
 cmp -s "$work/LATE.TXT" <(printf 'NEW2 X\r\n') || fail "LATE.TXT is not the patched text"
 rm -f "$work/LATE.TXT"
 
-case=file_of_2_2_gb
+case_name=file_of_2_2_gb
 # 50 bytes a line, CR LF included (yes adds the LF), 44,000,000 lines.
 size=2200000000
 text_of() { yes "$(printf '%s %043d\r' "$1" 7)" | head -c "$size"; }
 free=$(df -P -B1 "$work" | awk 'NR == 2 { print $4 }')
-if [ "$free" -lt $((3 * size)) ]; then
-  echo "skipped: $work has $free bytes free, the case needs $((3 * size))"
-  exit 77
-fi
+[ "$failures" = 0 ] || finish
+[ "$free" -ge $((3 * size)) ] || skip "$work has $free bytes free, the case needs $((3 * size))"
 text_of OLD1 >"$work/BIG.TXT"
 if [ "$(stat -c %s "$work/BIG.TXT")" != "$size" ]; then
   fail "the file was not made whole"
@@ -48,5 +44,5 @@ else
   cmp "$work/BIG.TXT" <(text_of NEW2) || fail "BIG.TXT is not the patched text"
 fi
 
-[ "$failures" = 0 ] && echo "ok: a file dated 2040 and one of $size bytes patched"
-[ "$failures" = 0 ]
+case_name=""
+finish "a file dated 2040 and one of $size bytes patched"

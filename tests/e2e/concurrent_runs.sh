@@ -21,13 +21,11 @@ while [ $# -gt 1 ]; do
 done
 binary=$(realpath "$1")
 runs=8
-work=$(mktemp -d /tmp/bzrace.XXXXXX) || exit 2
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+make_work /tmp/bzrace.XXXXXX
 cd "$work" || exit 2
 mkdir texts times
 for i in $(seq 1 $runs); do mkdir "apart$i"; done
-failures=0
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 # A text of about `size` bytes whose every line is its own: `label` and the
 # line's number, then `fields`, padded to 80 bytes.
@@ -165,5 +163,4 @@ else
 fi
 
 echo "$rounds rounds of $runs runs on $((size >> 20)) MiB texts, $(((2 + apart_rounds) * rounds)) rounds in all; $overlaps pairs of runs overlapped"
-[ "$failures" = 0 ] && echo "ok concurrent runs"
-[ "$failures" = 0 ]
+finish "concurrent runs"

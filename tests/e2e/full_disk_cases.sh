@@ -6,33 +6,26 @@
 #   full_disk_cases.sh BRIMZEL
 set -u
 binary=$(realpath "$1")
+source "$(dirname "$0")/common.sh"
 
 if [ "${BRIMZEL_IN_NAMESPACE:-}" != 1 ] && [ "$(id -u)" != 0 ]; then
   if unshare -rm true 2>/dev/null; then
     BRIMZEL_IN_NAMESPACE=1 exec unshare -rm bash "$0" "$@"
   fi
-  echo "skipped: mounting a tmpfs needs root or unshare -rm, and neither is allowed here"
-  exit 77
+  skip "mounting a tmpfs needs root or unshare -rm, and neither is allowed here"
 fi
 
-base=$(mktemp -d /tmp/bzfull.XXXXXX) || exit 2
-small=$base/small
+make_work /tmp/bzfull.XXXXXX
+base=$work small=$work/small
 mkdir -p "$small" "$base/work"
-cleanup() { umount "$small" 2>/dev/null; rm -rf "$base"; }
-trap cleanup EXIT
-if ! mount -t tmpfs -o size=64k tmpfs "$small" 2>"$base/mount.err"; then
-  echo "skipped: cannot mount a tmpfs: $(cat "$base/mount.err")"
-  exit 77
-fi
+at_exit 'umount "$small" 2>/dev/null'
+mount -t tmpfs -o size=64k tmpfs "$small" 2>"$base/mount.err" ||
+  skip "cannot mount a tmpfs: $(cat "$base/mount.err")"
 
-failures=0
 check() {  # check WHAT CONDITION...
   local what=$1
   shift
-  if ! "$@"; then
-    echo "FAIL $what"
-    failures=$((failures + 1))
-  fi
+  "$@" || fail "$what"
 }
 same() { cmp -s "$1" "$2"; }
 differs() { ! cmp -s "$1" "$2"; }
@@ -67,5 +60,4 @@ check "full while copying: the console holds the message alone" message "$base/c
 check "full while copying: temp.tf_ does not hold the whole patched text" same "$base/work/temp.tf_" "$patched"
 check "full while copying: the other name of the file changed" same "$small/keep.txt" "$original"
 
-[ "$failures" = 0 ] && echo "ok full disk cases"
-[ "$failures" = 0 ]
+finish "full disk cases"

@@ -9,10 +9,8 @@ set -u
 shim=$(realpath "$1")
 binary=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
-work=$(mktemp -d /tmp/bznfs.XXXXXX) || exit 2
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+source "$here/common.sh"
+make_work /tmp/bznfs.XXXXXX
 runner="env LD_PRELOAD=$shim BRIMZEL_SHIM_LOG=$work/refused"
 
 mkdir "$work/run"
@@ -29,5 +27,4 @@ printf 'NEW2 A\r\nB NEW2\r\n' | cmp -s - "$work/run/data.txt" || fail "a single 
 bash "$here/concurrent_runs.sh" --runner "$runner" --rounds 3 --size $((1 << 20)) --one-directory "$binary" ||
   fail "runs at once with flock refused"
 
-[ "$failures" = 0 ] && echo "ok nfs lock cases"
-[ "$failures" = 0 ]
+finish "nfs lock cases"

@@ -4,15 +4,11 @@
 #   posix_process_cases.sh BRIMZEL
 set -u
 binary=$(realpath "$1")
-work=$(mktemp -d /tmp/bz.XXXXXX) || exit 2
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+make_work
 cd "$work" || exit 2
-failures=0
 check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL $1: got [$3], expected [$2]"
-    failures=$((failures + 1))
-  fi
+  [ "$2" = "$3" ] || fail "$1: got [$3], expected [$2]"
 }
 contents() { od -An -c "$1" | tr -s ' \n' ' '; }
 
@@ -31,5 +27,4 @@ check "status with standard output closed" 1 $?
 { sleep 0.3; exec "$binary" missing.txt a b; } | true
 check "status with nobody reading the pipe" 1 "${PIPESTATUS[0]}"
 
-[ "$failures" = 0 ] && echo "ok posix process cases"
-[ "$failures" = 0 ]
+finish "posix process cases"

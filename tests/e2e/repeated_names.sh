@@ -7,11 +7,9 @@
 # DOS runners, for a repeat within a table and for one across two tables.
 set -u
 here=$(dirname "$0")
+source "$here/common.sh"
 source "$here/table.sh"
-work=$(mktemp -d) || exit 2
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+make_work
 
 row() { printf '%s\tall\tdata.txt=%s\\r\\n\tdata.txt a b\t0\t-\tdata.txt=%s\\r\\n\n' "$1" "$2" "$3"; }
 table=$work/cases.tsv
@@ -29,7 +27,7 @@ bash "$here/run_case.sh" "$1" "$table" twice >"$work/run" 2>&1
 
 # The DOS runners stage each table's cases after those before it.
 source "$here/../dos/table_on_disk.sh"
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }  # in place of the DOS runners' own
+source "$here/common.sh"  # its fail in place of the DOS runners' own
 # No image is made: a table is refused before anything is staged.
 cases_image=$work/a.img batch=$work/RUNALL.BAT tools=C: interpreter='Z:\COMMAND.COM'
 mkdir -p "$work/c/OUT" "$work/verdicts"
@@ -41,4 +39,4 @@ echo "C1 once" >"$work/folders"
 stage_cases "$other" 2>"$work/error" && fail "stage_cases staged a name a table before it holds"
 grep -q "named once" "$work/error" || fail "stage_cases: $(cat "$work/error")"
 
-[ "$failures" = 0 ]
+finish "a repeated name refused by every runner"

@@ -7,6 +7,7 @@
 # the directory are compared with the table.
 set -u
 binary=$(realpath "$1") table=$2
+source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/table.sh"
 read_case "$table" "$3" || { [ $? = 2 ] || echo "no case named $3 in $table" >&2; exit 2; }
 
@@ -15,15 +16,12 @@ read_case "$table" "$3" || { [ $? = 2 ] || echo "no case named $3 in $table" >&2
 # cross builds' cases must not run on a tmpfs.
 template=${BRIMZEL_WORK_TEMPLATE:-/tmp/bz.XXXXXX}
 [ ${#template} = 14 ] || { echo "BRIMZEL_WORK_TEMPLATE $template is not 14 bytes long" >&2; exit 2; }
-work=$(mktemp -d "$template") || exit 2
+make_work "$template"
+at_exit 'rm -f "$work".*'
 if [ -n "${BRIMZEL_WORK_TEMPLATE:-}" ] && [ "$(stat -f -c %T "$work")" = tmpfs ]; then
   echo "$work is on a tmpfs; BRIMZEL_WORK_TEMPLATE must name a folder on the disk" >&2
-  rmdir "$work"
   exit 2
 fi
-trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work" "$work".*' EXIT
-failures=0
-fail() { echo "FAIL $case_name: $*"; failures=$((failures + 1)); }
 
 make_entry() {
   parse_entry "$1"
@@ -90,5 +88,4 @@ check_bytes console "$work.console" "${case_console/#-/}"
 check_listing "$(describe_tree)" "$case_after"
 while IFS= read -r entry; do check_entry "$entry"; done < <(list_entries "$case_after")
 
-[ "$failures" = 0 ] && echo "ok $case_name"
-[ "$failures" = 0 ]
+finish "$case_name"

@@ -16,19 +16,13 @@
 set -u
 binary=$(realpath "$1") manual=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
+source "$here/common.sh"
 source "$here/way_back_steps.sh"
-if ! command -v strace >/dev/null; then
-  echo "the way back needs strace"
-  [ "${BRIMZEL_REQUIRE_ALL:-}" = 1 ] && exit 1
-  exit 77
-fi
-work=$(mktemp -d /tmp/bzback.XXXXXX) || exit 2
+need strace
+make_work /tmp/bzback.XXXXXX
 small=$work/small
-cleanup() { umount "$small" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
+at_exit 'umount "$small" 2>/dev/null'
 cd "$work" || exit 2
-failures=0
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 umask 022
 # Not the mode a new file gets, so that a file that comes back without the
 # mode it had is seen.
@@ -159,8 +153,12 @@ echo "$kills kill points; left the file: missing ${seen[missing]:-0}, short ${se
 # A full disk under the file: killed just after it was deleted, then the
 # commands with no room for the copy, and again once there is room.
 full_disk() {
-  if [ "$(id -u)" != 0 ] || ! { mkdir -p "$small" && mount -t tmpfs -o size=1m tmpfs "$small"; }; then
-    echo "skipped the full disk: mounting a tmpfs needs root"
+  if [ "$(id -u)" != 0 ]; then
+    skip_part "the way back on a full disk: mounting a tmpfs needs root"
+    return
+  fi
+  if ! { mkdir -p "$small" && mount -t tmpfs -o size=1m tmpfs "$small"; }; then
+    skip_part "the way back on a full disk: no tmpfs could be mounted"
     return
   fi
   fresh_run_directory "$small"
@@ -184,5 +182,4 @@ full_disk() {
 }
 full_disk
 
-[ "$failures" = 0 ] && echo "ok way back"
-[ "$failures" = 0 ]
+finish "way back"

@@ -161,7 +161,7 @@ TEST(posix_platform, keeps_the_empty_handle_apart_from_descriptor_0) {
 
 // Each of a run's two names keeps the spelling found for it first, however
 // many other names are asked for after it: they are refused, and none
-// pushes a kept one out. Found again, DATA.TXT would now match two entries.
+// pushes a kept one out. Found again, each would now match two entries.
 TEST(posix_platform, keeps_each_names_spelling_for_the_whole_run) {
     scratch_directory directory;
     write_file("data.txt", "OLD1\r\n");
@@ -181,12 +181,13 @@ TEST(posix_platform, keeps_each_names_spelling_for_the_whole_run) {
     ASSERT_EQ(contents(literal("DATA.TXT")), "OLD1\r\n");
     ASSERT_EQ(contents(literal("temp.tf_")), "");
     write_file("Data.txt", "XX");
+    write_file("Temp.tf_", "XX");
     for (const char* other : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"}) {
         write_file(other, "");
         EXPECT_EQ(contents(view_of_asciz(other)), "refused") << other;
     }
     EXPECT_EQ(contents(literal("DATA.TXT")), "OLD1\r\n") << "DATA.TXT lost the spelling data.txt";
-    EXPECT_EQ(posix::posix_platform::names_of_a_run, 2u);
+    EXPECT_EQ(contents(literal("temp.tf_")), "") << "temp.tf_ was pushed out by a refused name";
 }
 
 TEST(interrupt_key, cannot_stop_the_replacing_stage) {

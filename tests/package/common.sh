@@ -1,20 +1,8 @@
 # Shared by the package checks: failures are counted, not fatal, so one run
-# reports every fault it finds.
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# reports every fault it finds; `need`, `skip` and `fail` are the end-to-end
+# scripts' own.
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/common.sh"
 finish() { [ "$failures" -eq 0 ] && echo "all checks passed"; exit $((failures > 0)); }
-
-# A tool a check needs: missing, the check is skipped, or fails when
-# BRIMZEL_REQUIRE_ALL=1.
-need() {
-  local tool
-  for tool; do
-    command -v "$tool" >/dev/null && continue
-    echo "skipped: this check needs $tool"
-    [ "${BRIMZEL_REQUIRE_ALL:-}" = 1 ] && exit 1
-    exit 77
-  done
-}
 
 # Runs PROGRAM (with any runner words before it) on a copy of the sample,
 # as "brimzel sample.txt old1 new2", and checks that it patched it and said

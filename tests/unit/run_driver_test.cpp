@@ -17,6 +17,7 @@ namespace brimzel {
 namespace {
 
 using testing::memory_platform;
+using testing::string_of;
 
 const std::string failure = "Brimzel error...\r\n";
 
@@ -28,13 +29,73 @@ memory_platform platform_with(const std::string& tail, const std::string& name,
     return system;
 }
 
+// The in-memory platform with each opening of a file for writing among its
+// events: the first change a run makes on the disk.
+class platform_with_writes : public memory_platform {
+public:
+    platform_with_writes(const std::string& tail, const std::string& name,
+                         const std::string& text) {
+        this->tail = tail;
+        files[name].bytes = text;
+    }
+    status open_for_writing(text_view name, file_handle other, file_handle& handle) override {
+        events.push_back("open for writing " + string_of(name));
+        return memory_platform::open_for_writing(name, other, handle);
+    }
+};
+
+// The same events, each as often, in any order.
+::testing::AssertionResult same_events(std::vector<std::string> events,
+                                       std::vector<std::string> expected) {
+    std::sort(events.begin(), events.end());
+    std::sort(expected.begin(), expected.end());
+    if (events == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << ::testing::PrintToString(events) << ", expected "
+                                         << ::testing::PrintToString(expected);
+}
+
+struct ordering {
+    std::string first;
+    std::string then;
+    std::string why;
+};
+
+// Each first event happens (its first time) before the then event.
+void expect_orderings(const std::vector<std::string>& events,
+                      const std::vector<ordering>& orderings) {
+    for (const ordering& pair : orderings) {
+        auto first = std::find(events.begin(), events.end(), pair.first);
+        auto then = std::find(events.begin(), events.end(), pair.then);
+        EXPECT_TRUE(first != events.end() && then != events.end() && first < then)
+            << "\"" << pair.first << "\" must come before \"" << pair.then << "\": " << pair.why
+            << "\nevents: " << ::testing::PrintToString(events);
+    }
+}
+
+// The orderings of the replacing stage that keep a whole text on the disk,
+// in the file or in "temp.tf_", at every moment, and another run out of it.
+// Any other order of its steps is the backend's to choose.
+const std::vector<ordering> replacing_orderings{
+    {"claim temp.tf_ and DATA.TXT", "open for writing temp.tf_",
+     "a waiting run writes nothing before the run ahead has let go"},
+    {"close DATA.TXT", "delete DATA.TXT", "the file is deleted once the run has let go of it"},
+    {"commit temp.tf_", "delete DATA.TXT", "the text is on the disk before the file goes"},
+    {"read-only temp.tf_", "delete DATA.TXT",
+     "a run cut short after the delete leaves temp.tf_ for no run to empty"},
+    {"hold interrupts", "delete DATA.TXT", "the interrupt key cannot stop the replacing stage"},
+    {"delete temp.tf_", "release interrupts", "nor cut it short before temp.tf_ is gone"},
+    {"writable temp.tf_", "delete temp.tf_", "temp.tf_ is deleted as the last step"},
+    {"delete temp.tf_", "release temp.tf_", "the claim outlasts temp.tf_"},
+};
+
 TEST(run_patcher, replaces_the_named_file_and_prints_nothing) {
-    memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
+    platform_with_writes system("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
     EXPECT_EQ(run_patcher(system), exit_success);
     EXPECT_EQ(system.console, "");
     EXPECT_EQ(system.files.size(), 1u);
     EXPECT_EQ(system.files["DATA.TXT"].bytes, "NEW2\r\n");
     std::vector<std::string> expected{"claim temp.tf_ and DATA.TXT",
+                                      "open for writing temp.tf_",
                                       "close DATA.TXT",
                                       "commit temp.tf_",
                                       "hold interrupts",
@@ -49,10 +110,18 @@ TEST(run_patcher, replaces_the_named_file_and_prints_nothing) {
                                       "release interrupts",
                                       "release temp.tf_"};
     // Where the copy is checked by reading it back, it is opened and closed.
-    if (!brimzel::limits::copy_checked_by_size) {
-        expected.insert(expected.begin() + 8, "close DATA.TXT");
-    }
-    EXPECT_EQ(system.events, expected);
+    if (!brimzel::limits::copy_checked_by_size) expected.push_back("close DATA.TXT");
+    EXPECT_TRUE(same_events(system.events, expected));
+    expect_orderings(system.events, replacing_orderings);
+    expect_orderings(
+        system.events,
+        {{"close temp.tf_", "copy temp.tf_ DATA.TXT >nul",
+          "an interpreter that copies by name sees every byte only once the file is closed"},
+         {"delete DATA.TXT", "copy temp.tf_ DATA.TXT >nul", "the copy takes the file's place"},
+         {"commit DATA.TXT", "writable temp.tf_",
+          "temp.tf_ is kept until the copy is on the disk"},
+         {"commit DATA.TXT", "writable DATA.TXT",
+          "a copy cut short keeps the read-only mark it took from temp.tf_"}});
     EXPECT_FALSE(system.files["DATA.TXT"].read_only);
     EXPECT_EQ(system.redirections, std::vector<std::string>{" >nul"});
 }
@@ -60,18 +129,27 @@ TEST(run_patcher, replaces_the_named_file_and_prints_nothing) {
 // Where the backend makes the copy before the delete, the copy is checked
 // then, and from the delete on only naming it is left.
 TEST(run_patcher, checks_a_prepared_copy_before_the_delete) {
-    memory_platform system = platform_with("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
+    platform_with_writes system("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
     system.prepares_copies = true;
     EXPECT_EQ(run_patcher(system), exit_success);
     EXPECT_EQ(system.files.size(), 1u);
     EXPECT_EQ(system.files["DATA.TXT"].bytes, "NEW2\r\n");
-    EXPECT_EQ(system.events,
-              (std::vector<std::string>{"claim temp.tf_ and DATA.TXT", "close DATA.TXT",
-                                        "commit temp.tf_", "hold interrupts", "prepare DATA.TXT",
-                                        "close temp.tf_", "read-only temp.tf_", "delete DATA.TXT",
-                                        "name DATA.TXT", "close (copy of DATA.TXT)",
-                                        "writable temp.tf_", "delete temp.tf_",
-                                        "release interrupts", "release temp.tf_"}));
+    EXPECT_TRUE(
+        same_events(system.events,
+                    {"claim temp.tf_ and DATA.TXT", "open for writing temp.tf_", "close DATA.TXT",
+                     "commit temp.tf_", "hold interrupts", "prepare DATA.TXT", "close temp.tf_",
+                     "read-only temp.tf_", "delete DATA.TXT", "name DATA.TXT",
+                     "close (copy of DATA.TXT)", "writable temp.tf_", "delete temp.tf_",
+                     "release interrupts", "release temp.tf_"}));
+    expect_orderings(system.events, replacing_orderings);
+    expect_orderings(
+        system.events,
+        {{"prepare DATA.TXT", "close temp.tf_", "the copy is made through temp.tf_'s own handle"},
+         {"prepare DATA.TXT", "delete DATA.TXT",
+          "a copy that cannot be made or trusted fails the run with nothing changed"},
+         {"delete DATA.TXT", "name DATA.TXT", "the copy takes the file's place"},
+         {"name DATA.TXT", "close (copy of DATA.TXT)", "an unnamed copy that is closed is gone"},
+         {"name DATA.TXT", "writable temp.tf_", "temp.tf_ is kept until the copy has its name"}});
 }
 
 // The copy is given what the delete found out about the file it deleted.

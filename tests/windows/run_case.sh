@@ -8,16 +8,15 @@
 # standard error are not compared.
 set -u
 binary=$(realpath "$1") launcher=$(realpath "$2") table=$3
+source "$(dirname "$0")/../e2e/common.sh"
 source "$(dirname "$0")/../e2e/table.sh"
 read_case "$table" "$4" || { [ $? = 2 ] || echo "no case named $4 in $table" >&2; exit 2; }
 export WINEDEBUG=-all
 unset DISPLAY
 
-work=$(mktemp -d /tmp/bz.XXXXXX) || exit 2
-meta=$(mktemp -d /tmp/bzmeta.XXXXXX) || exit 2
-trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work" "$meta"' EXIT
-failures=0
-fail() { echo "FAIL $case_name: $*"; failures=$((failures + 1)); }
+make_work /tmp/bzmeta.XXXXXX
+meta=$work
+make_work /tmp/bz.XXXXXX
 
 attributes_of() {  # the flags of the current entry as launcher.exe writes them
   local letters=""
@@ -90,5 +89,4 @@ while IFS= read -r entry; do
   [ "${listed:0:3}" = "$wanted" ] || fail "$entry_name has attributes ${listed:0:3}, expected $wanted"
 done < <(list_entries "$case_after")
 
-[ "$failures" = 0 ] && echo "ok $case_name"
-[ "$failures" = 0 ]
+finish "$case_name"

@@ -17,17 +17,16 @@ set -u
 binary=$(realpath "$1") launcher=$(realpath "$2") group=$3
 export WINEDEBUG=-all
 unset DISPLAY
+source "$(dirname "$0")/../e2e/common.sh"
 
-work=$(mktemp -d /tmp/bzw.XXXXXX) || exit 2
-trap 'rm -rf "$work"' EXIT
-failures=0 case=""
-fail() { echo "FAIL $group/$case: $*"; failures=$((failures + 1)); }
+make_work /tmp/bzw.XXXXXX
+case=""
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 show() { od -An -c "$1" | tr -s ' \n' ' ' | head -c 120; }
 
 new_case() {  # new_case NAME
-  case=$1
+  case=$1 case_name=$group/$1
   rm -rf "$work/run" "$work/meta"
   mkdir "$work/run" "$work/meta"
 }
@@ -211,7 +210,7 @@ japanese() {
   locales=$(dirname "$binary")/wine/locale
   if [ ! -d "$locales/ja_JP.UTF-8" ]; then
     mkdir -p "$locales" && localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" ||
-      { case=locale; fail "localedef made no ja_JP.UTF-8 locale"; return; }
+      { case_name=$group/locale; fail "localedef made no ja_JP.UTF-8 locale"; return; }
   fi
   # A prefix and a server of its own, so that the other groups' prefix
   # keeps its code page.
@@ -219,7 +218,7 @@ japanese() {
   wine=(env "LOCPATH=$locales" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine)
   mkdir -p "$HOME" "$TMPDIR"
   "${wine[@]}" cmd /c exit >/dev/null 2>&1
-  trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+  at_exit 'wineserver -k 2>/dev/null'
 
   new_case code_page_is_932  # ア is 83 41, ヂ 83 61 and ヅ 83 64 in it
   put data.txt 'OLD1\r\n'
@@ -334,7 +333,7 @@ owner() {
   # Wine shows a file of another Unix user as another user's.
   new_case another_users_is_refused
   if [ "$(id -u)" != 0 ]; then
-    echo "$case: skipped, as only root can give a file to another user"
+    skip_part "$case: only root can give a file to another user"
     return
   fi
   put data.txt 'OLD1\r\n'
@@ -389,11 +388,8 @@ full() {
   small=$work/small  # for the trap, after the function has returned
   new_case copy_cut_short_stays_read_only
   mkdir -p "$small"
-  if ! mount -t tmpfs -o size=64k tmpfs "$small" 2>/dev/null; then
-    echo "$case: skipped, as no tmpfs can be mounted here"
-    return
-  fi
-  trap 'umount "$small" 2>/dev/null; rm -rf "$work"' EXIT
+  mount -t tmpfs -o size=64k tmpfs "$small" 2>/dev/null || skip "$case: no tmpfs can be mounted here"
+  at_exit 'umount "$small" 2>/dev/null'
   yes 'OLD1 AND SOME TEXT' | head -n $lines | sed 's/$/\r/' >"$small/data.txt"
   ln "$small/data.txt" "$small/keep.txt"
   old_size=$(stat -c %s "$small/data.txt")
@@ -421,7 +417,7 @@ servers() {
   second=$(dirname "$binary")/wine/prefix-2  # for the trap, after the function has returned
   mkdir -p "$HOME" "$TMPDIR"
   WINEPREFIX=$second wine cmd /c exit >/dev/null 2>&1
-  trap 'WINEPREFIX=$second wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+  at_exit 'WINEPREFIX=$second wineserver -k 2>/dev/null'
   for round in 1 2 3 4 5 6; do
     new_case "two_servers_$round"
     { echo 'OLD1'; yes 'SOME TEXT' | head -n 300000; echo 'OLD2'; } | sed 's/$/\r/' \
@@ -446,5 +442,5 @@ case $group in
   names | fields | quotes | held | japanese | interrupts | owner | reader | peeker | full | servers) "$group" ;;
   *) echo "no group $group" >&2; exit 2 ;;
 esac
-[ "$failures" = 0 ] && echo "ok $group"
-[ "$failures" = 0 ]
+case_name=""
+finish "$group"

@@ -16,17 +16,16 @@
 set -u
 binary=$(realpath "$1") terminator=$(realpath "$2") manual=$(realpath "$3")
 here=$(dirname "$(realpath "$0")")
+source "$here/../e2e/common.sh"
 source "$here/../e2e/way_back_steps.sh"
 export WINEDEBUG=-all
 unset DISPLAY
 
-work=$(mktemp -d /tmp/bzwback.XXXXXX) || exit 2
+make_work /tmp/bzwback.XXXXXX
 small=$work/small
-cleanup() { umount "$small" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
+at_exit 'umount "$small" 2>/dev/null'
 cd "$work" || exit 2
-failures=0 case=""
-fail() { echo "FAIL $case: $*"; failures=$((failures + 1)); }
+case_name=""
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # Large enough that the copy back takes a while, so that a moment inside it
@@ -37,7 +36,7 @@ sed 's/OLD1/NEW2/' original >patched
 size=$(stat -c %s patched)
 
 new_case() {  # new_case NAME [FILE-FOLDER]: the file is FOLDER/data.txt
-  case=$1
+  case_name=$1
   rm -rf run other
   mkdir run other
   folder=${2:-$work/run}
@@ -99,7 +98,7 @@ type_whole() {
 terminate_at() {  # terminate_at MOMENT: the outcome in $ended
   local try
   for try in 1 2 3 4 5; do
-    [ "$try" = 1 ] || new_case "$case" "$folder"
+    [ "$try" = 1 ] || new_case "$case_name" "$folder"
     ended=$(cd run && wine "$terminator" "$1" "$name" "$size" "$(windows_path "$binary")" \
       "$name" old1 new2 2>/dev/null | tr -d '\r')
     [ "$ended" = terminated ] && return
@@ -127,13 +126,13 @@ for moment in read-only deleted partial copied writable; do
   before=$(attributes_of "$name")
   terminate_at "$moment"
   if [ "$ended" != terminated ]; then
-    echo "$case: the run ended before that moment"
+    echo "$case_name: the run ended before that moment"
     seen[ended]=$((${seen[ended]:-0} + 1))
     continue
   fi
   type_in_cmd "dir $name temp.tf_"
   state=$(state_shown)
-  case="$case (file $state)"
+  case_name="$case_name (file $state)"
   seen[$state]=$((${seen[$state]:-0} + 1))
   case $state in
     none)
@@ -185,8 +184,12 @@ fi
 
 # A full disk under the file, cut off just after the delete.
 full_disk() {
-  if [ "$(id -u)" != 0 ] || ! { mkdir -p "$small" && mount -t tmpfs -o size=$((size * 3 / 2)) tmpfs "$small"; }; then
-    echo "skipped the full disk: mounting a tmpfs needs root"
+  if [ "$(id -u)" != 0 ]; then
+    skip_part "the way back on a full disk: mounting a tmpfs needs root"
+    return
+  fi
+  if ! { mkdir -p "$small" && mount -t tmpfs -o size=$((size * 3 / 2)) tmpfs "$small"; }; then
+    skip_part "the way back on a full disk: no tmpfs could be mounted"
     return
   fi
   new_case "a full disk" "$small"
@@ -202,5 +205,5 @@ full_disk() {
 }
 full_disk
 
-[ "$failures" = 0 ] && echo "ok way back"
-[ "$failures" = 0 ]
+case_name=""
+finish "way back"
