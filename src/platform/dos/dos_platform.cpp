@@ -58,7 +58,7 @@ inline constexpr size_t found_size_offset = 0x1A;
 
 // The two file buffers past the program's block, in paragraphs of 16 bytes.
 inline constexpr uint32_t far_block_paragraphs = 2 * far_buffer::size / 16;
-inline constexpr uint32_t own_block_paragraphs = 0x1000;
+inline constexpr uint32_t own_block_paragraphs = BRIMZEL_PROGRAM_PARAGRAPHS;
 
 // The layer's one copy of the shared conversion, which every name passes
 // through: inlined at each call, it cost the program more than the calls.
