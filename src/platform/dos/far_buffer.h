@@ -50,6 +50,8 @@ public:
         if (file_.handle != far_file::none) return;
         file_ = {static_cast<uint16_t>(handle), segment, 0, 0};
     }
+    // True while the buffer serves a file.
+    [[nodiscard]] bool attached() const { return file_.handle != far_file::none; }
     // Lets go of the file; unwritten bytes are dropped.
     void detach() { file_.handle = far_file::none; }
     void release(uint32_t handle) {
@@ -73,6 +75,13 @@ public:
     // Passes what is buffered for `handle` on to DOS; true at once when the
     // buffer does not serve it.
     [[nodiscard]] bool flush(uint32_t handle) { return brimzel_dos_flush(&file_, handle) == 0; }
+    // Passes what is buffered on to DOS, then lets go of the file, whose
+    // writes go straight to DOS from then on; keeps it when DOS fails.
+    [[nodiscard]] bool flush_and_detach() {
+        if (!flush(file_.handle)) return false;
+        detach();
+        return true;
+    }
 
 private:
     far_file file_;
