@@ -47,10 +47,6 @@ status dos_platform::find_command_interpreter() {
     return ok_if(free_memory_for_interpreter(found));
 }
 
-// COMMAND.COM /C runs the command; its own result is never reported, so the
-// caller checks the copy. The program gives back all memory but its own
-// 64 KiB while the child runs, and the user's break setting holds meanwhile.
-
 // The command interpreter makes the copy, once the file is deleted.
 status dos_platform::prepare_copy(const copy_command&, deleted_file&, file_handle& copy,
                                   text_digest&) {
@@ -58,6 +54,9 @@ status dos_platform::prepare_copy(const copy_command&, deleted_file&, file_handl
     return status::ok;
 }
 
+// COMMAND.COM /C runs the command; its own result is never reported, so the
+// caller checks the copy. The program gives back all memory but its own
+// 64 KiB while the child runs, and the user's break setting holds meanwhile.
 status dos_platform::run_copy_command(const copy_command& command, const deleted_file&,
                                       file_handle) {
     // The path the user's drives show, not DOS's own: through JOIN, DOS

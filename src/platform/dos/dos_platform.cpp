@@ -1,7 +1,10 @@
+// The run's start (which DOS, the command tail, the interpreter and the far
+// block), the console and the interrupt key. The other operations are in
+// the files of their concern: name_resolution, dos_io, file_attributes,
+// memory, command_interpreter and run_claim.
 #include "dos_platform.h"
 
 #include "dos_calls.h"
-#include "memory.h"
 #include "standard_handles.h"
 
 namespace brimzel::dos {
