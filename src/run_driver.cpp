@@ -1,13 +1,14 @@
 #include "run_driver.h"
 
 #include "backend_limits.h"
+#include "failure_message.h"
 #include "help_request.h"
 #include "patch_file.h"
 
 namespace brimzel {
 namespace {
 
-inline constexpr text_constant failure_message{"Brimzel error...\r\n"};
+inline constexpr text_constant failure_message{BRIMZEL_FAILURE_MESSAGE};
 
 // One run's state. Too large for a small stack, so it lives in static
 // storage; constinit keeps it free of start-up code.

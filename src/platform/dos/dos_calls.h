@@ -54,6 +54,20 @@ inline void reset_disks() {
     asm volatile("movb $0x0D, %%ah\n\tint $0x21" : : : "eax", "ecx", "edx", "memory", "cc");
 }
 
+// INT 21h 59h, DOS 3's extended error of the last call. It changes DS,
+// ES, BP, SI and DI, so all are kept here.
+[[nodiscard]] inline uint32_t extended_error() {
+    uint32_t ax = 0x5900;
+    asm volatile(
+        "pushw %%ds\n\tpushw %%es\n\tpushl %%ebp\n\tpushl %%esi\n\tpushl %%edi\n\t"
+        "xorw %%bx, %%bx\n\tint $0x21\n\t"
+        "popl %%edi\n\tpopl %%esi\n\tpopl %%ebp\n\tpopw %%es\n\tpopw %%ds"
+        : "+a"(ax)
+        :
+        : "ebx", "ecx", "edx", "memory", "cc");
+    return ax & 0xFFFF;
+}
+
 // An address in the program's segment, as DOS takes it in a 16-bit register.
 [[nodiscard]] inline uint32_t offset_of(const void* pointer) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)) & 0xFFFF;

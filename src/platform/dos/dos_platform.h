@@ -83,14 +83,11 @@ private:
 
     [[nodiscard]] static status find_file(text_view name, uint8_t attributes, found_file& found);
     [[nodiscard]] status resolve_full_path(text_view name, char (&full)[path_capacity]) const;
-    // A child's command tail: its length byte, 126 bytes and a CR.
-    using child_tail = uint8_t[128];
-    [[nodiscard]] status build_child_tail(const copy_command& command, child_tail& tail) const;
     void choose_command_interpreter(uint16_t environment_segment);
     [[nodiscard, gnu::noinline]] bool interrupted();
-    [[nodiscard]] bool interpreter_fits(const found_file& found);
+    [[nodiscard]] bool free_memory_for_interpreter(const found_file& found);
     void take_far_memory();
-    [[gnu::noinline]] void release_far_memory();
+    [[nodiscard, gnu::noinline]] bool release_memory();
     [[nodiscard]] status lock_directory_of(text_view name, size_t index);
     [[nodiscard]] status wait_for_lock(size_t index);
 

@@ -10,27 +10,27 @@
 #include <stdint.h>
 
 #include "../../text.h"
+#include "dos_layout.h"
 
 namespace brimzel::dos {
 
-// What the assembly routines work on (start.S), 32 KiB at segment:0.
+// What the assembly routines work on (far_io.S), 32 KiB at segment:0.
 struct far_file {
-    static constexpr uint16_t none = 0xFFFF;
+    static constexpr uint16_t none = BRIMZEL_FAR_NONE;
     uint16_t handle = none;
     uint16_t segment;
     uint16_t start;  // the first byte not yet read
     uint16_t count;  // the bytes held
 };
 
-// start.S reads a far_file by these offsets (far_handle, far_segment,
-// far_start, far_count) and the buffer's size as far_size.
-static_assert(offsetof(far_file, handle) == 0);
-static_assert(offsetof(far_file, segment) == 2);
-static_assert(offsetof(far_file, start) == 4);
-static_assert(offsetof(far_file, count) == 6);
+// far_io.S reads a far_file by the offsets dos_layout.h gives.
+static_assert(offsetof(far_file, handle) == BRIMZEL_FAR_HANDLE);
+static_assert(offsetof(far_file, segment) == BRIMZEL_FAR_SEGMENT);
+static_assert(offsetof(far_file, start) == BRIMZEL_FAR_START);
+static_assert(offsetof(far_file, count) == BRIMZEL_FAR_COUNT);
 
 // What brimzel_dos_read returns when DOS reports a failure.
-inline constexpr uint32_t read_failed = 0x10000;
+inline constexpr uint32_t read_failed = BRIMZEL_READ_FAILED;
 
 extern "C" {
 [[gnu::regparm(0)]] uint32_t brimzel_dos_read(far_file* file, uint32_t handle, void* into,
@@ -42,7 +42,7 @@ extern "C" {
 
 class far_buffer {
 public:
-    static constexpr uint16_t size = 0x8000;  // far_size in start.S, too
+    static constexpr uint16_t size = BRIMZEL_FAR_SIZE;
 
     // Serves `handle` from the buffer at `segment`:0, unless it serves a
     // file already.
@@ -50,6 +50,8 @@ public:
         if (file_.handle != far_file::none) return;
         file_ = {static_cast<uint16_t>(handle), segment, 0, 0};
     }
+    // True while the buffer serves a file.
+    [[nodiscard]] bool attached() const { return file_.handle != far_file::none; }
     // Lets go of the file; unwritten bytes are dropped.
     void detach() { file_.handle = far_file::none; }
     void release(uint32_t handle) {
@@ -73,6 +75,13 @@ public:
     // Passes what is buffered for `handle` on to DOS; true at once when the
     // buffer does not serve it.
     [[nodiscard]] bool flush(uint32_t handle) { return brimzel_dos_flush(&file_, handle) == 0; }
+    // Passes what is buffered on to DOS, then lets go of the file, whose
+    // writes go straight to DOS from then on; keeps it when DOS fails.
+    [[nodiscard]] bool flush_and_detach() {
+        if (!flush(file_.handle)) return false;
+        detach();
+        return true;
+    }
 
 private:
     far_file file_;

@@ -1,6 +1,9 @@
 #include "run_claim.h"
 
+#include "../asciz.h"
 #include "dos_calls.h"
+#include "dos_platform.h"
+#include "name_resolution.h"
 
 namespace brimzel::dos {
 namespace {
@@ -15,20 +18,6 @@ inline constexpr uint32_t lock_violation = 0x21;
 // holds no copy of it.
 inline constexpr uint32_t exclusive_access = 0x12;
 inline constexpr uint32_t not_inherited = 0x80;
-
-// INT 21h 59h, DOS 3's extended error of the last call. It changes DS,
-// ES, BP, SI and DI, so all are kept here.
-[[nodiscard]] uint32_t extended_error() {
-    uint32_t ax = 0x5900;
-    asm volatile(
-        "pushw %%ds\n\tpushw %%es\n\tpushl %%ebp\n\tpushl %%esi\n\tpushl %%edi\n\t"
-        "xorw %%bx, %%bx\n\tint $0x21\n\t"
-        "popl %%edi\n\tpopl %%esi\n\tpopl %%ebp\n\tpopw %%es\n\tpopw %%ds"
-        : "+a"(ax)
-        :
-        : "ebx", "ecx", "edx", "memory", "cc");
-    return ax & 0xFFFF;
-}
 
 // The 1984 multitasking DOS answers a file held by another program with
 // error 15h. DOS 3 and later with SHARE answer an open in a sharing mode
@@ -116,7 +105,7 @@ void unlock_file(uint32_t handle, const char* asciz) {
 }
 
 // INT 21h 2Ch: the clock's hundredths in DL change with every timer tick.
-void pause_between_attempts() {
+[[gnu::noinline]] void pause_between_attempts() {
     registers first;
     first.ax = 0x2C00;
     (void)call_dos(first);
@@ -125,6 +114,70 @@ void pause_between_attempts() {
         now.ax = 0x2C00;
         (void)call_dos(now);
     } while ((now.dx & 0xFF) == (first.dx & 0xFF));
+}
+
+// The lock file of the directory that holds `name`, by its full path; none
+// when the path cannot be had.
+status dos_platform::lock_directory_of(text_view name, size_t index) {
+    static constexpr text_constant lock_name{"TEMP.TF$"};
+    char* full = locks_[index].name.bytes;
+    BRIMZEL_TRY(resolve_full_path(name, locks_[index].name.bytes));
+    size_t directory_end = asciz_size(full);
+    while (directory_end > 0 && full[directory_end - 1] != '\\') --directory_end;
+    if (directory_end == 0 || directory_end + lock_name.size >= path_capacity)
+        return status::failed;
+    copy_bytes(reinterpret_cast<uint8_t*>(full + directory_end), lock_name);
+    full[directory_end + lock_name.size] = '\0';
+    return status::ok;
+}
+
+// Waits while another program holds the lock file; the interrupt key ends
+// the wait, and the run, with nothing changed. Where there is no lock to be
+// had the run goes on without it.
+status dos_platform::wait_for_lock(size_t index) {
+    lock_file& lock = locks_[index];
+    while (true) {
+        lock_attempt attempt = try_lock_file(lock.name.bytes, has_full_path_call_, lock.handle);
+        if (attempt != lock_attempt::busy) {
+            if (attempt != lock_attempt::held) lock.handle = no_lock;
+            return status::ok;
+        }
+        if (interrupted()) return status::failed;
+        pause_between_attempts();
+    }
+}
+
+// Where DOS shares files between programs running at once, the run holds
+// the lock file of its current directory, for "temp.tf_", and of the named
+// file's directory, taken in the order of their full paths; where it does
+// not, one program runs at a time and nothing is held.
+status dos_platform::claim_temporary_file(text_view name) {
+    if (!dos_shares_files(has_full_path_call_)) return status::ok;
+    BRIMZEL_TRY(lock_directory_of(literal("TEMP.TF_"), 0));
+    char* current = locks_[0].name.bytes;
+    char* named = locks_[1].name.bytes;
+    if (lock_directory_of(name, 1) != status::ok || same_asciz(current, named)) named[0] = '\0';
+    size_t i = 0;
+    while (current[i] != '\0' && current[i] == named[i]) ++i;
+    const bool named_first =
+        named[0] != '\0' && static_cast<uint8_t>(named[i]) < static_cast<uint8_t>(current[i]);
+    for (size_t k = 0; k < 2; ++k) {
+        const size_t index = named_first ? 1 - k : k;
+        if (locks_[index].name.bytes[0] == '\0') continue;
+        if (wait_for_lock(index) != status::ok) {
+            release_temporary_file();
+            return status::failed;
+        }
+    }
+    return status::ok;
+}
+
+void dos_platform::release_temporary_file() {
+    for (lock_file& lock : locks_) {
+        if (lock.handle == no_lock) continue;
+        unlock_file(lock.handle, lock.name.bytes);
+        lock.handle = no_lock;
+    }
 }
 
 }  // namespace brimzel::dos
