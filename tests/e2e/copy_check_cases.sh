@@ -78,7 +78,9 @@ change_byte() {  # change_byte OFFSET
 }
 
 run_with_change true
-[ "$status" = 0 ] && cmp -s F.TXT patched || fail "left alone: exit $status, the file not patched"
+if [ "$status" != 0 ] || ! cmp -s F.TXT patched; then
+  fail "left alone: exit $status, the file not patched"
+fi
 
 for change in "change_byte 0" "change_byte 700001" "change_byte $((size - 1))" \
               "truncate -s $((size - 1)) temp.tf_" "truncate -s $((size + 1)) temp.tf_"; do
