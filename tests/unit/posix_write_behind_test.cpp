@@ -70,6 +70,55 @@ TEST(write_behind, writes_land_in_order_and_whole) {
     EXPECT_EQ(scratch.bytes(), expected);
 }
 
+// Bytes put straight into the writer's buffers, between writes of the
+// caller's own: each piece lands after the one before, whether it fills its
+// buffer or not, and a buffer filled again while the others are under way
+// holds only the new bytes.
+TEST(write_behind, buffers_filled_in_place_land_in_order_between_writes) {
+    auto writes = std::make_unique<write_behind>();
+    scratch_file scratch;
+    std::string expected;
+    for (int piece_number = 0; piece_number < 12; ++piece_number) {
+        if (piece_number % 3 == 2) {
+            const std::string own(999, static_cast<char>('a' + piece_number));
+            expected += own;
+            ASSERT_EQ(writes->write(scratch.file, view_of(own)), status::ok);
+            continue;
+        }
+        byte_span room;
+        ASSERT_EQ(writes->room(scratch.file, room), status::ok);
+        ASSERT_GT(room.size, size_t{1000});
+        const size_t count = piece_number % 3 == 0 ? room.size : 1000 + piece_number;
+        for (size_t i = 0; i < count; ++i) {
+            room.data[i] = static_cast<uint8_t>('A' + (piece_number + i / 4096) % 26);
+        }
+        expected.append(reinterpret_cast<const char*>(room.data), count);
+        ASSERT_EQ(writes->hand_over(scratch.file, count), status::ok);
+    }
+    ASSERT_EQ(writes->finish(scratch.file), status::ok);
+    EXPECT_EQ(scratch.bytes(), expected);
+}
+
+// A write that failed shows when the next buffer is asked for, so that a
+// caller filling buffers stops at the first failure; the finish tells it
+// too.
+TEST(write_behind, a_failed_write_shows_when_the_next_buffer_is_asked_for) {
+    auto writes = std::make_unique<write_behind>();
+    scratch_file read_only;
+    ::close(read_only.file);
+    read_only.file = open(read_only.path.c_str(), O_RDONLY);  // every write fails
+    status asked = status::ok;
+    for (int piece = 0; piece < 8 && asked == status::ok; ++piece) {
+        byte_span room;
+        asked = writes->room(read_only.file, room);
+        if (asked == status::ok) asked = writes->hand_over(read_only.file, 100);
+        // The writer has had time to fail by the time the next is asked for.
+        if (piece == 0) usleep(100 * 1000);
+    }
+    EXPECT_EQ(asked, status::failed);
+    EXPECT_EQ(writes->finish(read_only.file), status::failed);
+}
+
 TEST(write_behind, a_failed_write_is_told_and_then_forgotten_at_the_finish) {
     auto writes = std::make_unique<write_behind>();
     scratch_file good;

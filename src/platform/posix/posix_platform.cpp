@@ -380,27 +380,36 @@ status posix_platform::run_copy_command(const copy_command& command, const delet
     return copied;
 }
 
-// Every byte of `from`, from its start, appended to `to` through the buffer,
-// with the digest of every byte handed to the copy. Read into a buffer that
-// stays in the cache, digested there and written from there, the bytes cost
-// no more than the kernel's own copy (copy_file_range), where a read of the
-// finished copy would cost a pass over the whole text.
+// Every byte of `from`, from its start, appended to `to`, with the digest
+// of every byte handed to the copy. Each piece is read straight into a
+// buffer of the second thread's, digested there while it is in the cache,
+// and written from there by that thread while the next piece is read: the
+// copy then takes about as long as the writes alone, less than the kernel's
+// own copy (copy_file_range), which reads and writes in turn, and no read
+// of the finished copy is needed. Every piece handed over is in the copy,
+// or the failure told, before the copy can be closed.
 status posix_platform::copy_with_digest(int from, int to, text_digest& copied) {
     off_t offset = 0;
-    writeback_steps writeback;
-    while (true) {
+    status copying = status::ok;
+    while (copying == status::ok) {
+        byte_span room;
+        copying = writes_.room(to, room);
+        if (copying != status::ok) break;
         ssize_t got;
         do {
-            got = pread(from, digest_buffer_, sizeof digest_buffer_, offset);
+            got = pread(from, room.data, room.size, offset);
         } while (got < 0 && errno == EINTR);
-        if (got < 0) return status::failed;
-        if (got == 0) return status::ok;
-        text_view bytes{digest_buffer_, static_cast<size_t>(got)};
+        if (got <= 0) {
+            copying = ok_if(got == 0);
+            break;
+        }
+        text_view bytes{room.data, static_cast<size_t>(got)};
         copied.add(bytes);
-        BRIMZEL_TRY(write_all(to, bytes));
         offset += got;
-        writeback.wrote(to, bytes.size);
+        copying = writes_.hand_over(to, bytes.size);
     }
+    status written = writes_.finish(to);
+    return copying == status::ok ? written : copying;
 }
 
 // Every byte of `from`, from its start, appended to `to`.

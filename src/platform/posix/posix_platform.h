@@ -89,7 +89,6 @@ private:
     sigset_t signal_mask_ = {};
     bool ends_held_ = false;
     uint8_t copy_buffer_[64 * 1024];
-    uint8_t digest_buffer_[256 * 1024];
     path_counter path_counter_;
     write_behind writes_;
 };

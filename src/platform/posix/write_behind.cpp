@@ -75,23 +75,24 @@ void write_behind::write_jobs() {
     pthread_mutex_unlock(&lock_);
 }
 
-// The part is copied into the next free slot, which the writer does not
-// touch until it is queued.
-status write_behind::queue(int file, text_view part) {
+// The next slot is the caller's once the writer is done with it; the writer
+// does not touch it again until it is handed over.
+status write_behind::wait_for_room(int file) {
     pthread_mutex_lock(&lock_);
     while (queued_ - written_ == slot_count) pthread_cond_wait(&changed_, &lock_);
     bool failed_before = failed_file_ == file;
     pthread_mutex_unlock(&lock_);
-    if (failed_before) return status::failed;
+    return ok_if(!failed_before);
+}
+
+void write_behind::queue(int file, size_t count) {
     slot& next = slots_[queued_ % slot_count];
-    copy_bytes(next.bytes, part);
-    next.count = part.size;
+    next.count = count;
     next.file = file;
     pthread_mutex_lock(&lock_);
     ++queued_;
     pthread_cond_broadcast(&changed_);
     pthread_mutex_unlock(&lock_);
-    return status::ok;
 }
 
 status write_behind::write(int file, text_view bytes) {
@@ -99,9 +100,26 @@ status write_behind::write(int file, text_view bytes) {
     if (!started_ && (start_tried_ || !start_thread())) return write_out_(file, bytes);
     while (!bytes.empty()) {
         text_view part = bytes.substr(0, slot_size);
-        BRIMZEL_TRY(queue(file, part));
+        BRIMZEL_TRY(wait_for_room(file));
+        copy_bytes(slots_[queued_ % slot_count].bytes, part);
+        queue(file, part.size);
         bytes = bytes.from(part.size);
     }
+    return status::ok;
+}
+
+// Without a second thread every slot is the caller's: its bytes are written
+// when they are handed over.
+status write_behind::room(int file, byte_span& room) {
+    if (!started_ && !start_tried_) (void)start_thread();
+    if (started_) BRIMZEL_TRY(wait_for_room(file));
+    room = {slots_[queued_ % slot_count].bytes, slot_size};
+    return status::ok;
+}
+
+status write_behind::hand_over(int file, size_t count) {
+    if (!started_) return write_out_(file, {slots_[queued_ % slot_count].bytes, count});
+    queue(file, count);
     return status::ok;
 }
 

@@ -2,7 +2,9 @@
 // next blocks: the kernel's work of taking the bytes into the file is the
 // largest part of a run, and it need not wait for the pass, nor the pass
 // for it. Each write's bytes are copied first, so the caller may change
-// them as soon as write() returns, as with a write of its own; the disk is
+// them as soon as write() returns, as with a write of its own; a caller
+// that reads the bytes from a file can read them straight into the next
+// buffer (room(), then hand_over()) and spare that copy. The disk is
 // asked to start writing them back every few megabytes, so that the commit
 // which follows has less to wait for.
 #pragma once
@@ -31,6 +33,13 @@ public:
     // over before; a failure of an earlier write of the file shows here.
     [[nodiscard]] status write(int file, text_view bytes);
 
+    // The buffer of the next write, for the caller to fill and then hand
+    // over to be written to `file`; `room` is the caller's until then. A
+    // failure of an earlier write of the file shows here.
+    [[nodiscard]] status room(int file, byte_span& room);
+    // Hands over the first `count` bytes of the buffer that room() gave.
+    [[nodiscard]] status hand_over(int file, size_t count);
+
     // Waits until every byte handed over for `file` is in the file: ok when
     // all of them were written since the file was last finished.
     [[nodiscard]] status finish(int file);
@@ -50,7 +59,8 @@ private:
     static_assert(slot_size > 0, "write() hands bytes over a slot at a time");
 
     [[nodiscard]] bool start_thread();
-    [[nodiscard]] status queue(int file, text_view part);
+    [[nodiscard]] status wait_for_room(int file);
+    void queue(int file, size_t count);
     void write_jobs();
     static void* run_writer(void* self);
 
