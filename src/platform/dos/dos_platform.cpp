@@ -342,7 +342,16 @@ void dos_platform::release_temporary_file() {
 
 // INT 21h 4300h reads the attributes and 4301h sets them, with only the
 // read-only bit changed: the archive bit and the rest stay as they were.
+// A file the size check has just found without the bit is left alone:
+// every lookup by name is a search of the directory, and on a large one the
+// lookups are most of a run's time outside the pass.
 status dos_platform::set_read_only(text_view name, bool read_only) {
+    // The same view of the name, not only the same bytes: then nothing can
+    // have been written over them since.
+    if (name.data == checked_writable_.data && name.size == checked_writable_.size) {
+        checked_writable_ = {};
+        if (!read_only) return status::ok;
+    }
     char asciz[path_capacity];
     BRIMZEL_TRY(to_asciz(name, asciz));
     registers r;
@@ -479,8 +488,10 @@ status dos_platform::find_file(text_view name, uint8_t attributes, found_file& f
 
 status dos_platform::measure_file(text_view name, uint64_t& size) {
     found_file found;
+    checked_writable_ = {};
     BRIMZEL_TRY(find_file(name, normal_files, found));
     size = found.size();
+    if ((found.attributes() & read_only_attribute) == 0) checked_writable_ = name;
     return status::ok;
 }
 

@@ -72,6 +72,9 @@ private:
     [[nodiscard]] status lock_directory_of(text_view name, size_t index);
     [[nodiscard]] status wait_for_lock(size_t index);
 
+    // The file the last size check found without the read-only bit, for
+    // the attribute change after it. First, where its offset is short.
+    text_view checked_writable_;
     uint8_t tail_[limits::command_tail_capacity];
     size_t tail_size_ = 0;
     uint8_t user_break_setting_ = 0;
