@@ -104,8 +104,9 @@ get() { rm -f "$2"; mcopy -n -i "$disk" "$1" "$2" 2>/dev/null; }  # get DOS-NAME
 get_out() { rm -f "$2"; mcopy -n -i "$tools_disk" "$1" "$2" 2>/dev/null; }
 attributes_of() { mattrib -i "$disk" ::/W/DATA.TXT 2>/dev/null | cut -c1-10 | tr -d ' '; }
 
-# One boot running LINES in \W, after POWEROFF.COM with TAIL when one is
-# given; the DOS calls it sees go to calls.
+# One boot running LINES in \W (run gives the lines of a run, under
+# POWEROFF.COM when given the point to cut the power at); the DOS calls
+# POWEROFF.COM sees go to calls.
 boot() {  # boot LINES
   { printf '%s\n' "$start_lines" "$1" "$quit_line" | sed 's/$/\r/'; } >"$work/STEP.BAT"
   mcopy -o -i "$tools_disk" "$work/STEP.BAT" ::/STEP.BAT
