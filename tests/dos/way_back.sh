@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The way back after a crash, as the manual gives it for MS-DOS, typed at
-# COMMAND.COM on FreeDOS or SvarDOS in QEMU:
+# COMMAND.COM on FreeDOS or SvarDOS in QEMU, or on the 1984 multitasking
+# MS-DOS 4.00 beta (msdos2, a DOS 2 kernel) in Bochs:
 #   way_back.sh SYSTEM BRIMZEL.COM MANUAL WORK
-# Each case is a run whose power is cut (POWEROFF.COM ends QEMU) just
-# before one of its DOS calls, from the pass to the end of the replacing
+# Each case is a run whose power is cut (POWEROFF.COM ends the emulator)
+# just before one of its DOS calls, from the pass to the end of the replacing
 # stage, the calls of the child that copies included. The next boot reads
 # the state as the manual tells the user to (DIR of the file and of
 # TEMP.TF_: the file missing, shorter, or whole), and the boots after it
@@ -21,10 +22,13 @@ here=$(dirname "$(realpath "$0")")
 rm -rf "$work"
 source "$here/real_dos.sh"
 case $system in
-  freedos | svardos) ;;
+  freedos | svardos) need_dos_systems "$kernel_files" qemu-system-i386 mkfs.fat mcopy nasm ;;
+  msdos2)
+    need_dos_systems "  msdos4m/DISK1.IMG: the 1984 multitasking MS-DOS 4.00 beta diskette, v4.0-ozzie/bin/DRDOS1_IMD.img
+    in github.com/microsoft/MS-DOS (MIT)
+" bochs mkfs.fat mcopy nasm ;;
   *) echo "unknown system $system"; exit 2 ;;
 esac
-need_dos_systems "$kernel_files" qemu-system-i386 mkfs.fat mcopy nasm
 source "$here/dos_images.sh"
 source "$here/table_on_disk.sh"
 source "$here/../e2e/way_back_steps.sh"
@@ -37,45 +41,123 @@ fail() { echo "FAIL $system, $case: $*"; failures=$((failures + 1)); }
 
 nasm -f bin -o "$work/QUIT.COM" "$here/quit.asm" || exit 2
 nasm -f bin -o "$work/POWEROFF.COM" "$here/power_off.asm" || exit 2
-floppy=$work/a.img disk_image=$work/c.img disk=$work/c.img@@1M
-make_boot_floppy "$floppy" "$systems/$system/KERNEL.SYS"
-[ "$system" = freedos ] && shell_options='C:\ /E:1024 /P' || shell_options='/P'
-printf 'SHELL=C:\\COMMAND.COM %s\r\n' "$shell_options" >"$work/CONFIG.SYS"
-printf '@C:\\STEP.BAT\r\n' >"$work/AUTOEXEC.BAT"
-mcopy -i "$floppy" "$work/CONFIG.SYS" "$work/AUTOEXEC.BAT" ::/
-make_text_pair 2000 67 "$work/original" "$work/patched"
+nasm -f bin -o "$work/BOCHSOFF.COM" "$here/bochs_quit.asm" || exit 2
+floppy=$work/a.img
+if [ "$system" = msdos2 ]; then
+  # The file's folders on the boot diskette, A:, beside the copy's
+  # interpreter in A:\DOS (run as a child, it makes its own drive the
+  # current one); the programs and OUT on B:, as run_real_dos.sh has them.
+  # Its COMMAND.COM takes a program named with a drive or a folder for a
+  # change of drive, so programs are named alone and found through PATH;
+  # POWEROFF.COM runs each run of the program as its child (that kernel
+  # takes a resident handler's vector back when the program ends), which
+  # also leaves out the blank the interpreter keeps before ">". A 360 KB
+  # diskette holds a smaller text.
+  disk_image=$work/a.img disk=$work/a.img tools_disk=$work/b.img tools=B:
+  make_lines=400
+  cp "$systems/msdos4m/DISK1.IMG" "$work/boot.img" && chmod u+w "$work/boot.img" || exit 2
+  mcopy -n -i "$work/boot.img" ::/COMMAND.COM "$work/COMMAND.COM" || exit 2
+  mdel -i "$work/boot.img" ::/COMMAND.COM ::/README ::/COMMANDS.DOC ::/SM.DOC ::/SM.INI ::/AUTOEXEC.BAT ::/CONFIG.SYS
+  mdeltree -i "$work/boot.img" ::/BIN
+  mmd -i "$work/boot.img" ::/DOS
+  mcopy -i "$work/boot.img" "$work/COMMAND.COM" ::/DOS/COMMAND.COM
+  printf 'BUFFERS=20\r\nFILES=20\r\nSHELL=B:\\COMMAND.COM /P\r\n' >"$work/CONFIG.SYS"
+  printf 'B:\r\nSTEP\r\n' >"$work/AUTOEXEC.BAT"
+  mcopy -i "$work/boot.img" "$work/CONFIG.SYS" "$work/AUTOEXEC.BAT" ::/
+  interpreter=$work/COMMAND.COM
+  run() { printf 'POWEROFF %s B:\\BRIMZEL.COM %s' "${2:-00 0}" "$1"; }  # run TAIL [POINT]
+  start_lines=$'ECHO OFF\nSET PATH=B:\\\nSET COMSPEC=A:\\DOS\\COMMAND.COM\nA:\nCD \\W'
+  quit_line=BOCHSOFF
+else
+  disk_image=$work/c.img disk=$work/c.img@@1M tools_disk=$work/c.img@@1M tools=C:
+  make_lines=2000
+  make_boot_floppy "$floppy" "$systems/$system/KERNEL.SYS"
+  [ "$system" = freedos ] && shell_options='C:\ /E:1024 /P' || shell_options='/P'
+  printf 'SHELL=C:\\COMMAND.COM %s\r\n' "$shell_options" >"$work/CONFIG.SYS"
+  printf '@C:\\STEP.BAT\r\n' >"$work/AUTOEXEC.BAT"
+  mcopy -i "$floppy" "$work/CONFIG.SYS" "$work/AUTOEXEC.BAT" ::/
+  interpreter=$systems/$system/COMMAND.COM
+  run() {  # run TAIL [POINT]
+    [ $# -lt 2 ] || printf 'C:\\POWEROFF.COM %s\n' "$2"
+    printf 'C:\\BRIMZEL.COM %s' "$1"
+  }
+  start_lines=$'@ECHO OFF\nC:\nCD \\W'
+  quit_line='C:\QUIT.COM'
+fi
+make_text_pair "$make_lines" 67 "$work/original" "$work/patched"
 
-# A fresh disk: the programs in the root, the file in \W, where the runs
-# start, and \O, the folder of a later run.
+# A fresh disk: the programs in the tools' root, the file in \W, where the
+# runs start, and \O, the folder of a later run.
 fresh_disk() {
-  make_hard_disk "$disk_image" 8
-  mcopy -i "$disk" "$systems/$system/COMMAND.COM" "$brimzel" "$work/QUIT.COM" "$work/POWEROFF.COM" ::/
-  mmd -i "$disk" ::/W ::/O ::/OUT
+  if [ "$system" = msdos2 ]; then
+    cp "$work/boot.img" "$disk_image"
+    mformat -C -f 360 -i "$tools_disk" :: || exit 2
+  else
+    make_hard_disk "$disk_image" 8
+  fi
+  mcopy -i "$tools_disk" "$interpreter" "$brimzel" "$work/QUIT.COM" "$work/POWEROFF.COM" "$work/BOCHSOFF.COM" ::/
+  mmd -i "$tools_disk" ::/OUT
+  mmd -i "$disk" ::/W ::/O
   mcopy -i "$disk" "$work/original" ::/W/DATA.TXT
 }
 get() { rm -f "$2"; mcopy -n -i "$disk" "$1" "$2" 2>/dev/null; }  # get DOS-NAME HOST-FILE
+get_out() { rm -f "$2"; mcopy -n -i "$tools_disk" "$1" "$2" 2>/dev/null; }
 attributes_of() { mattrib -i "$disk" ::/W/DATA.TXT 2>/dev/null | cut -c1-10 | tr -d ' '; }
 
-# One boot running LINES in \W, after POWEROFF.COM with TAIL when one is
-# given; the DOS calls it sees go to calls.
-boot() {  # boot LINES [TAIL]
-  { printf '@ECHO OFF\r\nC:\r\nCD \\W\r\n'
-    [ $# -lt 2 ] || printf 'C:\\POWEROFF.COM %s\r\n' "$2"
-    printf '%s\n' "$1" | sed 's/$/\r/'
-    printf 'C:\\QUIT.COM\r\n'; } >"$work/STEP.BAT"
-  mcopy -o -i "$disk" "$work/STEP.BAT" ::/STEP.BAT
+# One boot running LINES in \W (run gives the lines of a run, under
+# POWEROFF.COM when given the point to cut the power at); the DOS calls
+# POWEROFF.COM sees go to calls.
+boot() {  # boot LINES
+  { printf '%s\n' "$start_lines" "$1" "$quit_line" | sed 's/$/\r/'; } >"$work/STEP.BAT"
+  mcopy -o -i "$tools_disk" "$work/STEP.BAT" ::/STEP.BAT
   rm -f "$work/calls"
-  timeout 120 "${qemu_dos[@]}" -debugcon file:"$work/calls" -global isa-debugcon.iobase=0xe9 \
-    -drive if=floppy,index=0,file="$floppy",format=raw \
-    -drive if=ide,index=0,file="$disk_image",format=raw >"$work/emulator.log" 2>&1 </dev/null
+  if [ "$system" = msdos2 ]; then
+    boot_bochs
+  else
+    timeout 120 "${qemu_dos[@]}" -debugcon file:"$work/calls" -global isa-debugcon.iobase=0xe9 \
+      -drive if=floppy,index=0,file="$floppy",format=raw \
+      -drive if=ide,index=0,file="$disk_image",format=raw >"$work/emulator.log" 2>&1 </dev/null
+  fi
+}
+
+# Bochs as run_real_dos.sh boots it, its debugger reading "c" and then a
+# pipe that stays open, with port_e9_hack: what the guest writes to port
+# 0E9h goes to Bochs's standard output, after the debugger's line for the
+# first instruction and before its line for the last. Both BOCHSOFF.COM
+# and the power cut end it through the shutdown port.
+echo c >"$work/bochs.commands"
+cat >"$work/bochsrc" <<CONF
+megs: 16
+romimage: file=/usr/share/bochs/BIOS-bochs-latest
+vgaromimage: file=/usr/share/vgabios/vgabios.bin
+floppya: 360k=$work/a.img, status=inserted
+floppyb: 360k=$work/b.img, status=inserted
+boot: floppy
+display_library: sdl2
+log: $work/bochs.log
+panic: action=fatal
+error: action=report
+info: action=ignore
+clock: sync=none
+cpu: ips=10000000
+port_e9_hack: enabled=1
+CONF
+boot_bochs() {
+  rm -f "$work/bochs.input"
+  mkfifo "$work/bochs.input" || exit 2
+  exec 3<>"$work/bochs.input"
+  SDL_VIDEODRIVER=dummy timeout 120 bochs -q -f "$work/bochsrc" -rc "$work/bochs.commands" \
+    >"$work/emulator.out" 2>"$work/emulator.log" <&3
+  exec 3>&-
+  perl -0777 -ne 'print $1 if /jmpf 0xf000:e05b[^\n]*\n(.*)\(0\)\.\[/s' "$work/emulator.out" >"$work/calls"
 }
 
 # Each line as the user types it, its output kept in \OUT\LOG.TXT.
 typed() {  # typed LINES: the lines with their output kept
   local line
-  while IFS= read -r line; do printf '%s >> C:\\OUT\\LOG.TXT\n' "$line"; done <<<"$1"
+  while IFS= read -r line; do printf '%s >> %s\\OUT\\LOG.TXT\n' "$line" "$tools"; done <<<"$1"
 }
-log_of_boot() { get ::/OUT/LOG.TXT "$work/log"; tr -d '\r' <"$work/log" 2>/dev/null; mdel -i "$disk" ::/OUT/LOG.TXT 2>/dev/null; }
+log_of_boot() { get_out ::/OUT/LOG.TXT "$work/log"; tr -d '\r' <"$work/log" 2>/dev/null; mdel -i "$tools_disk" ::/OUT/LOG.TXT 2>/dev/null; }
 
 # The sizes on DIR's lines for the file and for TEMP.TF_, as the user
 # reads them; none for a name DIR does not list.
@@ -123,8 +205,8 @@ check_put_back() {  # check_put_back EXPECTED ATTRIBUTES
   fi
   cmp -s "$work/data" "$1" || fail "the file holds $(stat -c %s "$work/data") bytes, not the text it should"
   [ "$(attributes_of)" = "$2" ] || fail "the file's attributes are [$(attributes_of)], not [$2]"
-  boot 'C:\BRIMZEL.COM DATA.TXT LINE LIME > C:\OUT\NEXT.TXT'
-  get ::/OUT/NEXT.TXT "$work/next"
+  boot "$(run 'DATA.TXT LINE LIME') > $tools\\OUT\\NEXT.TXT"
+  get_out ::/OUT/NEXT.TXT "$work/next"
   get ::/W/DATA.TXT "$work/data"
   sed 's/^LINE/LIME/' "$1" >"$work/next.expected"
   [ ! -s "$work/next" ] && cmp -s "$work/data" "$work/next.expected" || fail "the next run failed"
@@ -139,7 +221,7 @@ check_put_back() {  # check_put_back EXPECTED ATTRIBUTES
 # point is the call's AH and how many calls with that AH came before it.
 case="the reference run"
 fresh_disk
-boot 'C:\BRIMZEL.COM DATA.TXT OLD1 NEW2' ""
+boot "$(run 'DATA.TXT OLD1 NEW2' "")"
 get ::/W/DATA.TXT "$work/data"
 cmp -s "$work/data" "$work/patched" || fail "the run did not patch the file"
 mapfile -t calls < <(od -An -tx1 -v "$work/calls" | tr -s ' \n' '\n' | grep .)
@@ -176,7 +258,7 @@ for point in "${points[@]}"; do
   case="off at call $point"
   fresh_disk
   before=$(attributes_of)
-  boot 'C:\BRIMZEL.COM DATA.TXT OLD1 NEW2' "$point"
+  boot "$(run 'DATA.TXT OLD1 NEW2' "$point")"
   grep -q '!' "$work/calls" || { echo "$system: $case: the run ended before it"; continue; }
   state=$(look)
   case="$case (file $state)"
@@ -194,7 +276,7 @@ for point in "${points[@]}"; do
       check_put_back "$work/patched" "$before" ;;
     whole)
       # A later run from another folder, then the way back.
-      boot $'CD \\O\nC:\\BRIMZEL.COM \\W\\DATA.TXT XXXX YYYY > C:\\OUT\\LATER.TXT'
+      boot "CD \\O"$'\n'"$(run '\W\DATA.TXT XXXX YYYY') > $tools\\OUT\\LATER.TXT"
       get ::/W/DATA.TXT "$work/expected"
       cmp -s "$work/expected" "$work/original" || cmp -s "$work/expected" "$work/patched" ||
         seen[later]=$((${seen[later]:-0} + 1))
@@ -220,7 +302,7 @@ for point in "${points[@]}"; do
   [ -n "${after_delete:-}" ] || { after_delete=yes; continue; }
   fresh_disk
   before=$(attributes_of)
-  boot 'C:\BRIMZEL.COM DATA.TXT OLD1 NEW2' "$point"
+  boot "$(run 'DATA.TXT OLD1 NEW2' "$point")"
   state=$(look)
   [ "$state" = missing ] || [ "$state" = short ] && break
 done
