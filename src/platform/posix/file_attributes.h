@@ -2,10 +2,17 @@
 // from it before it is deleted and given to the copy that replaces it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include "../../status.h"
 #include "brimzel_backend/deleted_file.h"
 
 namespace brimzel::posix {
+
+// Read-only to this backend is the owner's write bit clear.
+[[nodiscard]] inline bool is_read_only(const struct stat& info) {
+    return (info.st_mode & S_IWUSR) == 0;
+}
 
 // Every extended attribute the process may read of the file at `path` into
 // `deleted`. A file system without them gives none. Fails when they do not

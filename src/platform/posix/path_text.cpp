@@ -1,5 +1,7 @@
 #include "path_text.h"
 
+#include <string.h>
+
 #include "../asciz.h"
 
 namespace brimzel::posix {
@@ -58,6 +60,17 @@ bool equal_ignoring_case(text_view a, text_view b) {
         if (to_capital(a[i]) != to_capital(b[i])) return false;
     }
     return true;
+}
+
+void directory_of(const char* path, char* directory, size_t capacity) {
+    const char* slash = strrchr(path, '/');
+    size_t size = slash == nullptr ? 0 : (slash == path ? 1 : static_cast<size_t>(slash - path));
+    if (size == 0 || size >= capacity) {
+        strcpy(directory, slash == nullptr || size >= capacity ? "." : "/");
+        return;
+    }
+    memcpy(directory, path, size);
+    directory[size] = '\0';
 }
 
 }  // namespace brimzel::posix

@@ -9,6 +9,11 @@
 
 namespace brimzel::posix {
 
+inline constexpr size_t path_capacity = 4096;
+
+// The part of `path` before its last separator, or "." for none.
+void directory_of(const char* path, char* directory, size_t capacity);
+
 // The arguments after the program's name joined with single blanks: the
 // command tail a DOS program would have been handed. Fails when it does not
 // fit in `storage`.

@@ -1,5 +1,6 @@
-// Whole writes and single reads on a file descriptor, EINTR retried, and
-// the pacing of writeback to the disk.
+// Whole writes and single reads on a file descriptor, EINTR retried, the
+// pacing of writeback to the disk, and a directory's entries put on stable
+// storage.
 #pragma once
 
 #include "../../status.h"
@@ -29,5 +30,19 @@ private:
 
 // What one read gives; count 0 at the end of the file.
 [[nodiscard]] status read_some(int file, byte_span into, size_t& count);
+
+// Closing twice is never right, and after EINTR Linux has closed it already.
+[[nodiscard]] status close_file(int file);
+
+// The entries of the directory of `path` on stable storage. A directory is
+// named by the part of `path` before its last separator. One this user may
+// not read (mode 0300, 0333) cannot be opened to be synced: there the whole
+// file system that holds `file_there`, a file in that directory, is synced
+// instead.
+[[nodiscard]] status commit_directory_of(const char* path, int file_there);
+
+// Whether commit_directory_of can put an entry of the directory of `path`
+// on stable storage once the file has been copied back there.
+[[nodiscard]] status can_commit_directory_of(const char* path);
 
 }  // namespace brimzel::posix

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "../asciz.h"
+#include "copy_back.h"
 #include "file_attributes.h"
 #include "name_resolution.h"
 #include "path_text.h"
@@ -20,34 +21,6 @@ namespace {
 // is a file like any other and the handle's zero stays none.
 [[nodiscard]] int descriptor_of(file_handle file) { return file.value - 1; }
 [[nodiscard]] file_handle file_of(int descriptor) { return {descriptor + 1}; }
-
-// Closing twice is never right, and after EINTR Linux has closed it already.
-[[nodiscard]] status close_file(int file) { return ok_if(::close(file) == 0 || errno == EINTR); }
-
-// A directory is named by the part of `path` before its last separator.
-// One this user may not read (mode 0300, 0333) cannot be opened to be
-// synced: there the whole file system that holds `file_there`, a file in
-// that directory, is synced instead.
-[[nodiscard]] status commit_directory_of(const char* path, int file_there) {
-    char directory[path_capacity];
-    directory_of(path, directory, sizeof directory);
-    int file = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (file < 0) return ok_if(errno == EACCES && syncfs(file_there) == 0);
-    bool synced = fsync(file) == 0;
-    return close_file(file) == status::ok ? ok_if(synced) : status::failed;
-}
-
-// Whether commit_directory_of can put an entry of the directory of `path`
-// on stable storage once the file has been copied back there.
-[[nodiscard]] status can_commit_directory_of(const char* path) {
-    char directory[path_capacity];
-    directory_of(path, directory, sizeof directory);
-    int file = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (file < 0) return ok_if(errno == EACCES);
-    return close_file(file);
-}
-
-[[nodiscard]] bool is_read_only(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
 
 [[nodiscard]] bool is_same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -63,107 +36,6 @@ namespace {
 
 // Access for the owner alone, whatever the named file's mode.
 constexpr mode_t temporary_mode = 0600;
-
-// What prepare_copy takes for a file system without unnamed files, rather
-// than a failure: the copy is then made under the name once the file is
-// deleted.
-[[nodiscard]] bool lacks_unnamed_files(int error) {
-    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
-// What delete_file and prepare_copy learn of the file `path`: refused
-// unless it is a writable regular file whose attributes can be kept.
-[[nodiscard]] status record_file(const char* path, deleted_file& deleted) {
-    struct stat info;
-    if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode) || is_read_only(info)) {
-        return status::failed;
-    }
-    int copy_source = deleted.copy_source;
-    deleted = {};
-    deleted.copy_source = copy_source;
-    deleted.permissions = info.st_mode & 07777;
-    deleted.owner = info.st_uid;
-    deleted.group = info.st_gid;
-    BRIMZEL_TRY(record_attributes(path, deleted));
-    deleted.recorded = true;
-    return status::ok;
-}
-
-// Where the file system has no unnamed files, the copy is created under its
-// name once the file there is deleted, and is read-only until every byte is
-// in it, so that a run that finds a part of it cannot delete it as the
-// named file.
-[[nodiscard]] status create_named_copy(const char* destination, const deleted_file& deleted,
-                                       int& file) {
-    mode_t mode = deleted.recorded ? deleted.permissions & 0555 : 0444;
-    file =
-        open(destination, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
-    return ok_if(file >= 0);
-}
-
-// The entry in /proc through which a process without CAP_DAC_READ_SEARCH
-// names an unnamed file.
-void proc_link_of(int file, char (&link)[48]) {
-    snprintf(link, sizeof link, "/proc/self/fd/%d", file);
-}
-
-// Links the finished unnamed copy under `destination`, only where nothing
-// is: by its descriptor where the process may (CAP_DAC_READ_SEARCH), else
-// through its entry in /proc.
-[[nodiscard]] status name_copy(int file, const char* destination) {
-    if (linkat(file, "", AT_FDCWD, destination, AT_EMPTY_PATH) == 0) return status::ok;
-    if (errno == EEXIST) return status::failed;
-    char link[48];
-    proc_link_of(file, link);
-    return ok_if(linkat(AT_FDCWD, link, AT_FDCWD, destination, AT_SYMLINK_FOLLOW) == 0);
-}
-
-// Whether name_copy will be able to name the copy once `destination`, which
-// is still there, has been deleted: each way of linking is tried against the
-// name that is taken, and one that gets as far as finding the name taken
-// (EEXIST) works. Had the file gone meanwhile, the copy is named already,
-// which the delete that follows undoes.
-[[nodiscard]] status can_name_copy(int file, const char* destination) {
-    if (linkat(file, "", AT_FDCWD, destination, AT_EMPTY_PATH) == 0 || errno == EEXIST) {
-        return status::ok;
-    }
-    char link[48];
-    proc_link_of(file, link);
-    if (linkat(AT_FDCWD, link, AT_FDCWD, destination, AT_SYMLINK_FOLLOW) == 0) return status::ok;
-    return ok_if(errno == EEXIST);
-}
-
-// The kernel copies without the bytes coming up to the program where it can
-// (copy_file_range); where the file systems do not allow that, the rest of
-// the file goes through `buffer`. The source is read from `offset`, which
-// goes on, whatever its descriptor's own offset; the copy is written at its
-// own.
-[[nodiscard]] status copy_some(int from, off_t& offset, int to, byte_span buffer, bool& in_kernel,
-                               size_t& count) {
-    constexpr size_t kernel_copy_size = writeback_step;
-    if (in_kernel) {
-        ssize_t copied;
-        do {
-            copied = copy_file_range(from, &offset, to, nullptr, kernel_copy_size, 0);
-        } while (copied < 0 && errno == EINTR);
-        if (copied >= 0) {
-            count = static_cast<size_t>(copied);
-            return status::ok;
-        }
-        bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                           errno == EOPNOTSUPP || errno == EBADF;
-        if (!unsupported) return status::failed;
-        in_kernel = false;
-    }
-    ssize_t got;
-    do {
-        got = pread(from, buffer.data, buffer.size, offset);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return status::failed;
-    count = static_cast<size_t>(got);
-    offset += got;
-    return count == 0 ? status::ok : write_all(to, {buffer.data, count});
-}
 
 }  // namespace
 
@@ -309,9 +181,6 @@ status posix_platform::close(file_handle file) {
     return written == status::ok ? closed : written;
 }
 
-// What the copy back will need is found out first: a directory that cannot
-// be opened to put the copy's entry on stable storage, or attributes that
-// cannot be kept, and the file is not deleted.
 status posix_platform::measure_file(text_view name, uint64_t& size) {
     const char* path = nullptr;
     BRIMZEL_TRY(resolve(name, path));
@@ -321,6 +190,9 @@ status posix_platform::measure_file(text_view name, uint64_t& size) {
     return status::ok;
 }
 
+// What the copy back will need is found out first: a directory that cannot
+// be opened to put the copy's entry on stable storage, or attributes that
+// cannot be kept, and the file is not deleted.
 status posix_platform::delete_file(text_view name, deleted_file& deleted) {
     const char* path = nullptr;
     BRIMZEL_TRY(resolve(name, path));
@@ -346,7 +218,7 @@ status posix_platform::prepare_copy(const copy_command& command, deleted_file& d
         deleted.copy_source = fcntl(descriptor_of(command.source_file), F_DUPFD_CLOEXEC, 0);
         return ok_if(deleted.copy_source >= 0);
     }
-    status made = copy_with_digest(descriptor_of(command.source_file), file, holds);
+    status made = copy_with_digest(descriptor_of(command.source_file), file, writes_, holds);
     if (made == status::ok) made = restore_attributes(file, deleted);
     if (made == status::ok) made = ok_if(fsync(file) == 0);
     if (made == status::ok) made = can_name_copy(file, destination);
@@ -373,57 +245,12 @@ status posix_platform::run_copy_command(const copy_command& command, const delet
     if (deleted.copy_source < 0) return status::failed;
     int to = -1;
     status copied = create_named_copy(destination, deleted, to);
-    if (copied == status::ok) copied = fill_copy(deleted.copy_source, to);
+    if (copied == status::ok)
+        copied = fill_copy(deleted.copy_source, to, {copy_buffer_, sizeof copy_buffer_});
     if (copied == status::ok && deleted.recorded) copied = restore_attributes(to, deleted);
     if (to >= 0 && close_file(to) != status::ok) copied = status::failed;
     ::close(deleted.copy_source);
     return copied;
-}
-
-// Every byte of `from`, from its start, appended to `to`, with the digest
-// of every byte handed to the copy. Each piece is read straight into a
-// buffer of the second thread's, digested there while it is in the cache,
-// and written from there by that thread while the next piece is read: the
-// copy then takes about as long as the writes alone, less than the kernel's
-// own copy (copy_file_range), which reads and writes in turn, and no read
-// of the finished copy is needed. Every piece handed over is in the copy,
-// or the failure told, before the copy can be closed.
-status posix_platform::copy_with_digest(int from, int to, text_digest& copied) {
-    off_t offset = 0;
-    status copying = status::ok;
-    while (copying == status::ok) {
-        byte_span room;
-        copying = writes_.room(to, room);
-        if (copying != status::ok) break;
-        ssize_t got;
-        do {
-            got = pread(from, room.data, room.size, offset);
-        } while (got < 0 && errno == EINTR);
-        if (got <= 0) {
-            copying = ok_if(got == 0);
-            break;
-        }
-        text_view bytes{room.data, static_cast<size_t>(got)};
-        copied.add(bytes);
-        offset += got;
-        copying = writes_.hand_over(to, bytes.size);
-    }
-    status written = writes_.finish(to);
-    return copying == status::ok ? written : copying;
-}
-
-// Every byte of `from`, from its start, appended to `to`.
-status posix_platform::fill_copy(int from, int to) {
-    off_t offset = 0;
-    bool in_kernel = true;
-    writeback_steps writeback;
-    while (true) {
-        size_t count = 0;
-        BRIMZEL_TRY(
-            copy_some(from, offset, to, {copy_buffer_, sizeof copy_buffer_}, in_kernel, count));
-        if (count == 0) return status::ok;
-        writeback.wrote(to, count);
-    }
 }
 
 void posix_platform::write_console(text_view bytes) { (void)write_all(STDOUT_FILENO, bytes); }

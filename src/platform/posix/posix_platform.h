@@ -34,8 +34,6 @@
 
 namespace brimzel::posix {
 
-inline constexpr size_t path_capacity = 4096;
-
 class posix_platform final : public platform {
 public:
     // The names a run gives, `file_name` and "temp.tf_", each of which keeps
@@ -75,8 +73,6 @@ private:
         bool used = false;
     };
     [[nodiscard]] status resolve(text_view name, const char*& path);
-    [[nodiscard]] status fill_copy(int from, int to);
-    [[nodiscard]] status copy_with_digest(int from, int to, text_digest& copied);
 
     int argument_count_;
     const char* const* arguments_;

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "path_text.h"
+
 namespace brimzel::posix {
 namespace {
 
@@ -119,21 +121,10 @@ struct directory_lock {
 
 }  // namespace
 
-void directory_of(const char* path, char* directory, size_t capacity) {
-    const char* slash = strrchr(path, '/');
-    size_t size = slash == nullptr ? 0 : (slash == path ? 1 : static_cast<size_t>(slash - path));
-    if (size == 0 || size >= capacity) {
-        strcpy(directory, slash == nullptr || size >= capacity ? "." : "/");
-        return;
-    }
-    memcpy(directory, path, size);
-    directory[size] = '\0';
-}
-
 status take_run_claim(const char* named_path, run_claim& claim) {
     directory_lock directories[2] = {open_directory(".", true), {}};
     if (named_path != nullptr) {
-        char directory[4096];
+        char directory[path_capacity];
         directory_of(named_path, directory, sizeof directory);
         directories[1] = open_directory(directory, false);
     }

@@ -38,7 +38,4 @@ struct run_claim {
 // written to is deleted with it.
 void drop_run_claim(run_claim& claim);
 
-// The part of `path` before its last separator, or "." for none.
-void directory_of(const char* path, char* directory, size_t capacity);
-
 }  // namespace brimzel::posix
