@@ -21,7 +21,7 @@ class lead_byte_set<true> {
 public:
     constexpr void add(uint8_t byte) { bits_[byte / 8] |= static_cast<uint8_t>(1U << (byte % 8)); }
     [[nodiscard]] constexpr bool contains(uint8_t byte) const {
-        return ((bits_[byte / 8] >> (byte % 8)) & 1U) != 0;
+        return ((static_cast<unsigned>(bits_[byte / 8]) >> (byte % 8U)) & 1U) != 0;
     }
 
 private:
