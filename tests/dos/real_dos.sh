@@ -55,6 +55,33 @@ $files  each checked against tests/dos/systems.sha256"
   check_dos_systems "$systems" $(grep -o '[a-z0-9-]*/' <<<"$files" | tr -d / | sort -u)
 }
 
+
+# The 1984 kernel's machine in Bochs: two 360 KB diskettes, A: booted,
+# unthrottled, its log in the work folder. Lines after the images are added
+# as they stand (port_e9_hack for a test that reads port 0E9h).
+write_bochs_config() {  # write_bochs_config FILE A_IMAGE B_IMAGE [LINE...]
+  local file=$1 a=$2 b=$3
+  shift 3
+  {
+    cat <<CONF
+megs: 16
+romimage: file=/usr/share/bochs/BIOS-bochs-latest
+vgaromimage: file=/usr/share/vgabios/vgabios.bin
+floppya: 360k=$a, status=inserted
+floppyb: 360k=$b, status=inserted
+boot: floppy
+display_library: sdl2
+log: $work/bochs.log
+panic: action=fatal
+error: action=report
+info: action=ignore
+clock: sync=none
+cpu: ips=10000000
+CONF
+    [ $# -eq 0 ] || printf '%s\n' "$@"
+  } >"$file"
+}
+
 kernel_files="  freedos/KERNEL.SYS, COMMAND.COM, BOOT12.BIN: FreeDOS kernel 2040, FreeCOM 0.82pl3 XMS_Swap and the
     FAT12 boot sector, from github.com/codercowboy/freedosbootdisks (GPL-2; sources at github.com/FDOS)
   svardos/KERNEL.SYS, COMMAND.COM: Enhanced DR-DOS kernel 20250427 and SvarCOM 2025.1, as shipped in

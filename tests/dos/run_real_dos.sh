@@ -376,21 +376,7 @@ boot_bochs() {
   echo c >"$work/bochs.commands"
   mkfifo "$work/bochs.input" || exit 2
   exec 3<>"$work/bochs.input"
-  cat >"$work/bochsrc" <<CONF
-megs: 16
-romimage: file=/usr/share/bochs/BIOS-bochs-latest
-vgaromimage: file=/usr/share/vgabios/vgabios.bin
-floppya: 360k=$cases_image, status=inserted
-floppyb: 360k=$tools_image, status=inserted
-boot: floppy
-display_library: sdl2
-log: $work/bochs.log
-panic: action=fatal
-error: action=report
-info: action=ignore
-clock: sync=none
-cpu: ips=10000000
-CONF
+  write_bochs_config "$work/bochsrc" "$cases_image" "$tools_image"
   SDL_VIDEODRIVER=dummy bochs -q -f "$work/bochsrc" -rc "$work/bochs.commands" \
     >"$work/emulator.log" 2>&1 <&3 &
   emulator=$!

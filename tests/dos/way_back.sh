@@ -126,22 +126,7 @@ boot() {  # boot LINES
 # first instruction and before its line for the last. Both BOCHSOFF.COM
 # and the power cut end it through the shutdown port.
 echo c >"$work/bochs.commands"
-cat >"$work/bochsrc" <<CONF
-megs: 16
-romimage: file=/usr/share/bochs/BIOS-bochs-latest
-vgaromimage: file=/usr/share/vgabios/vgabios.bin
-floppya: 360k=$work/a.img, status=inserted
-floppyb: 360k=$work/b.img, status=inserted
-boot: floppy
-display_library: sdl2
-log: $work/bochs.log
-panic: action=fatal
-error: action=report
-info: action=ignore
-clock: sync=none
-cpu: ips=10000000
-port_e9_hack: enabled=1
-CONF
+write_bochs_config "$work/bochsrc" "$work/a.img" "$work/b.img" "port_e9_hack: enabled=1"
 boot_bochs() {
   rm -f "$work/bochs.input"
   mkfifo "$work/bochs.input" || exit 2
