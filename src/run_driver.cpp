@@ -37,6 +37,9 @@ constinit run_state state;
     return ok_if(read_back == written);
 }
 
+// A digest that sums nothing serves a check by size and no other.
+static_assert(limits::digest_lanes != 0 || limits::copy_checked_by_size);
+
 [[nodiscard]] status check_named_copy(platform& system, text_view name, const text_digest& written,
                                       byte_span buffer) {
     if constexpr (limits::copy_checked_by_size) {

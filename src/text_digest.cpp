@@ -11,9 +11,10 @@ namespace brimzel {
 // Each lane's sums in a variable of its own, so that the compiler keeps all
 // eight in registers: held in arrays, they went through memory on every
 // block and ran at a fifth of the speed.
-void text_digest::add_blocks(const uint8_t* blocks, size_t count) {
+template <size_t Lanes>
+void basic_text_digest<Lanes>::add_blocks(const uint8_t* blocks, size_t count) {
     const uint8_t* const end = blocks + count * block_size;
-    if constexpr (lanes == 1) {
+    if constexpr (lanes <= 1) {
         for (const uint8_t* block = blocks; block != end; block += block_size) {
             first_[0] += word_at(block);
             second_[0] += first_[0];
@@ -48,8 +49,10 @@ void text_digest::add_blocks(const uint8_t* blocks, size_t count) {
     }
 }
 
-void text_digest::add(text_view bytes) {
+template <size_t Lanes>
+void basic_text_digest<Lanes>::add(text_view bytes) {
     size_ += bytes.size;
+    if constexpr (lanes == 0) return;
     if (pending_size_ != 0) {
         text_view part = bytes.substr(0, block_size - pending_size_);
         copy_bytes(pending_ + pending_size_, part);
@@ -66,7 +69,9 @@ void text_digest::add(text_view bytes) {
     pending_size_ = bytes.size;
 }
 
-bool text_digest::operator==(const text_digest& other) const {
+template <size_t Lanes>
+bool basic_text_digest<Lanes>::operator==(const basic_text_digest& other) const {
+    if constexpr (lanes == 0) return false;
     if (size_ != other.size_ || pending_size_ != other.pending_size_) return false;
     for (size_t lane = 0; lane < lanes; ++lane) {
         if (first_[lane] != other.first_[lane] || second_[lane] != other.second_[lane]) {
@@ -75,5 +80,9 @@ bool text_digest::operator==(const text_digest& other) const {
     }
     return equal({pending_, pending_size_}, {other.pending_, other.pending_size_});
 }
+
+template class basic_text_digest<0>;
+template class basic_text_digest<1>;
+template class basic_text_digest<4>;
 
 }  // namespace brimzel

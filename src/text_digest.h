@@ -16,8 +16,12 @@ namespace brimzel {
 // whole block wait in `pending`. Two digests are equal only when the
 // streams had the same length and, but for a chance of about one in 2^64,
 // the same bytes in the same order; how a stream was cut into pieces does
-// not count.
-class text_digest {
+// not count. A backend that checks a copy by its size alone takes no lane:
+// its digest counts the bytes and sums nothing, and so tells no two streams
+// apart, and it equals no digest at all, so that a check that compares it
+// fails the run instead of passing it.
+template <size_t Lanes>
+class basic_text_digest {
 public:
     void add(text_view bytes);
 
@@ -25,20 +29,28 @@ public:
     [[nodiscard]] uint64_t size() const { return size_; }
 
     // Only the pending bytes count, not what an earlier block left beyond.
-    [[nodiscard]] bool operator==(const text_digest& other) const;
+    [[nodiscard]] bool operator==(const basic_text_digest& other) const;
 
 private:
-    static constexpr size_t lanes = limits::digest_lanes;
-    static_assert(lanes == 1 || lanes == 4);
-    static constexpr size_t block_size = lanes * sizeof(uint64_t);
+    static constexpr size_t lanes = Lanes;
+    static_assert(lanes == 0 || lanes == 1 || lanes == 4);
+    // A digest of no lanes keeps one of each, unused: C++ has no empty array.
+    static constexpr size_t kept_lanes = lanes == 0 ? 1 : lanes;
+    static constexpr size_t block_size = kept_lanes * sizeof(uint64_t);
 
     void add_blocks(const uint8_t* blocks, size_t count);
 
     uint64_t size_ = 0;
-    uint64_t first_[lanes] = {};
-    uint64_t second_[lanes] = {};
+    uint64_t first_[kept_lanes] = {};
+    uint64_t second_[kept_lanes] = {};
     uint8_t pending_[block_size] = {};
     size_t pending_size_ = 0;
 };
+
+extern template class basic_text_digest<0>;
+extern template class basic_text_digest<1>;
+extern template class basic_text_digest<4>;
+
+using text_digest = basic_text_digest<limits::digest_lanes>;
 
 }  // namespace brimzel

@@ -131,6 +131,15 @@ TEST(run_patcher, replaces_the_named_file_and_prints_nothing) {
 TEST(run_patcher, checks_a_prepared_copy_before_the_delete) {
     platform_with_writes system("data.txt old1 new2", "DATA.TXT", "OLD1\r\n");
     system.prepares_copies = true;
+    if constexpr (limits::digest_lanes == 0) {
+        // A digest that only counts cannot vouch for a copy: where a backend
+        // checks by size, a prepared copy fails the run with nothing changed.
+        EXPECT_EQ(run_patcher(system), exit_failure);
+        EXPECT_EQ(system.files["DATA.TXT"].bytes, "OLD1\r\n");
+        ASSERT_EQ(system.files.count("temp.tf_"), 1u);
+        EXPECT_FALSE(system.files["temp.tf_"].read_only);
+        return;
+    }
     EXPECT_EQ(run_patcher(system), exit_success);
     EXPECT_EQ(system.files.size(), 1u);
     EXPECT_EQ(system.files["DATA.TXT"].bytes, "NEW2\r\n");

@@ -11,8 +11,9 @@ namespace {
 
 using testing::view_of;
 
-text_digest digest_of(const std::string& bytes, size_t piece) {
-    text_digest digest;
+template <typename Digest>
+Digest digest_of(const std::string& bytes, size_t piece) {
+    Digest digest;
     for (size_t at = 0; at < bytes.size(); at += piece) {
         digest.add(view_of(bytes).substr(at, piece));
     }
@@ -25,33 +26,53 @@ std::string sample(size_t size) {
     return bytes;
 }
 
+// Every width a backend may choose, whichever the host's build uses.
+template <typename Digest>
+class summing_digest : public ::testing::Test {};
+using summing_widths = ::testing::Types<basic_text_digest<1>, basic_text_digest<4>>;
+TYPED_TEST_SUITE(summing_digest, summing_widths);
+
 // The same bytes give the same digest however the writes cut them, as the
 // pass's writes and the check's reads cut them differently; pieces of odd
 // sizes leave bytes pending across blocks, and a stale pending byte from an
 // earlier block must not count.
-TEST(text_digest, does_not_depend_on_how_the_bytes_come) {
+TYPED_TEST(summing_digest, does_not_depend_on_how_the_bytes_come) {
     const std::string bytes = sample(1000);
-    const text_digest whole = digest_of(bytes, bytes.size());
-    for (size_t piece : {1, 3, 31, 32, 33, 100, 512}) {
-        EXPECT_TRUE(digest_of(bytes, piece) == whole) << "pieces of " << piece;
+    const TypeParam whole = digest_of<TypeParam>(bytes, bytes.size());
+    for (size_t piece : {1, 3, 7, 8, 9, 31, 32, 33, 100, 512}) {
+        EXPECT_TRUE(digest_of<TypeParam>(bytes, piece) == whole) << "pieces of " << piece;
     }
 }
 
 // What a copy cut short, another file, or a swapped or changed block looks
 // like: each gives another digest.
-TEST(text_digest, tells_apart_what_a_wrong_copy_holds) {
+TYPED_TEST(summing_digest, tells_apart_what_a_wrong_copy_holds) {
     const std::string bytes = sample(1000);
-    const text_digest whole = digest_of(bytes, 64);
+    const TypeParam whole = digest_of<TypeParam>(bytes, 64);
     std::string changed = bytes;
     changed[517] = static_cast<char>(changed[517] ^ 1);
     std::string swapped = bytes.substr(32, 32) + bytes.substr(0, 32) + bytes.substr(64);
     std::string zero_padded = bytes + std::string(24, '\0');
     for (const std::string& other : {bytes.substr(0, 999), bytes.substr(0, 992), changed, swapped,
                                      zero_padded, std::string("X\r\n")}) {
-        EXPECT_FALSE(digest_of(other, 64) == whole) << other.size() << " bytes";
+        EXPECT_FALSE(digest_of<TypeParam>(other, 64) == whole) << other.size() << " bytes";
     }
-    EXPECT_FALSE(text_digest{} == whole);
-    EXPECT_TRUE(digest_of("", 1) == text_digest{});
+    EXPECT_FALSE(TypeParam{} == whole);
+    EXPECT_TRUE(digest_of<TypeParam>("", 1) == TypeParam{});
+}
+
+// The count alone, for a backend that checks copies by size: it counts every
+// byte however they come, and no comparison of it passes, not even with the
+// same stream, so that it can never vouch for a copy.
+TEST(counting_digest, counts_the_bytes_and_vouches_for_nothing) {
+    using counting = basic_text_digest<0>;
+    const std::string bytes = sample(1000);
+    for (size_t piece : {1, 7, 64, 1000}) {
+        const counting digest = digest_of<counting>(bytes, piece);
+        EXPECT_EQ(digest.size(), 1000u) << "pieces of " << piece;
+        EXPECT_FALSE(digest == digest_of<counting>(bytes, piece)) << "pieces of " << piece;
+    }
+    EXPECT_FALSE(counting{} == counting{});
 }
 
 }  // namespace

@@ -40,10 +40,11 @@ inline constexpr size_t max_copy_command_size = 123;
 // of the lead bytes of two-byte characters, and its table holds none.
 inline constexpr bool has_lead_bytes = false;
 
-// The checksum of what a run writes is kept in one lane: four cost the
-// program some 700 bytes of its one segment, and the disk, not the sum,
-// sets the speed here.
-inline constexpr size_t digest_lanes = 1;
+// No checksum of what a run writes, only its count: the copy is checked by
+// its size (below), and one lane of 64-bit sums, each a chain of 32-bit
+// instructions in the 16-bit code, cost the pass a fifth of its time on
+// SvarDOS and the program 376 bytes of its one segment.
+inline constexpr size_t digest_lanes = 0;
 
 // The interpreter's copy is checked by its size, as its directory entry
 // gives it, not read back: reading a megabyte back through DOS made runs
