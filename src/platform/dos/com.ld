@@ -8,8 +8,10 @@ SECTIONS
     .rodata : { *(.rodata .rodata.*) *(.data.rel.ro .data.rel.ro.*) }
     .data : { *(.data .data.*) }
     .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
+    . = ALIGN(4);
     __bss_start = .;
     .bss (NOLOAD) : { *(.bss .bss.*) *(COMMON) }
+    . = ALIGN(4);
     __bss_end = .;
     /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) }
 }

@@ -4,10 +4,18 @@
 
 extern "C" {
 
+// Four bytes a move, then the rest: the pass copies every byte it writes
+// once, and a loop of byte moves cost it more than finding the lines. The
+// program has one segment, so DS and ES are the same, and every offset and
+// count fits the 16 bits the string instructions use here.
 void* memcpy(void* to, const void* from, size_t count) {
-    auto* out = static_cast<uint8_t*>(to);
-    const auto* in = static_cast<const uint8_t*>(from);
-    while (count-- > 0) *out++ = *in++;
+    void* out = to;
+    size_t rest = count & 3;
+    size_t words = count >> 2;
+    asm volatile("cld\n\trep movsl\n\tmovw %w3, %%cx\n\trep movsb"
+                 : "+D"(out), "+S"(from), "+c"(words)
+                 : "r"(rest)
+                 : "memory", "cc");
     return to;
 }
 

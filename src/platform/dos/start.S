@@ -74,12 +74,14 @@ _start:
         popw    %es
 #endif
         // The loader leaves the last program's bytes where the BSS goes.
+        // The link aligns both ends to 4 bytes, so words clear it all.
         cld
         movw    $__bss_start, %di
         movw    $__bss_end, %cx
         subw    %di, %cx
-        xorb    %al, %al
-        rep stosb
+        shrw    $2, %cx
+        xorl    %eax, %eax
+        rep stosl
         calll   brimzel_dos_main
         // brimzel_dos_main ends the process itself.
         hlt
