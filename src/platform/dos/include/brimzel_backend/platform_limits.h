@@ -42,8 +42,8 @@ inline constexpr bool has_lead_bytes = false;
 
 // No checksum of what a run writes, only its count: the copy is checked by
 // its size (below), and one lane of 64-bit sums, each a chain of 32-bit
-// instructions in the 16-bit code, cost the pass a fifth of its time on
-// SvarDOS and the program 376 bytes of its one segment.
+// instructions in the 16-bit code, took a fifth of the pass's time outside
+// DOS calls (on SvarDOS) and 548 bytes of the program's one segment.
 inline constexpr size_t digest_lanes = 0;
 
 // The interpreter's copy is checked by its size, as its directory entry
