@@ -5,9 +5,9 @@
 extern "C" {
 
 // Four bytes a move, then the rest: the pass copies every byte it writes
-// once, and a loop of byte moves cost it more than finding the lines. The
-// program has one segment, so DS and ES are the same, and every offset and
-// count fits the 16 bits the string instructions use here.
+// once, and the loop of byte moves this replaces ran five instructions a
+// byte. The program has one segment, so DS and ES are the same, and every
+// offset and count fits the 16 bits the string instructions use here.
 void* memcpy(void* to, const void* from, size_t count) {
     void* out = to;
     size_t rest = count & 3;
