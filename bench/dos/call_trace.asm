@@ -113,43 +113,42 @@ dos:    cmp     ah, 0fdh
         je      control
         test    byte [cs:noting], 1
         jz      .pass
-        push    bp
         mov     [cs:saved_si], si
-        mov     [cs:saved_es], es
         mov     byte [cs:kind], 'D'
-        mov     byte [cs:carry], 0
-        call    note
-        pop     bp
+        call    note_call
         cmp     ah, 4bh
         je      .pass
         pushf
         call    far [cs:old21]
-        push    bp
-        pushf
-        mov     [cs:saved_es], es
-        mov     byte [cs:kind], 'd'
-        mov     byte [cs:carry], 0
-        jnc     .noted
-        mov     byte [cs:carry], 1
-.noted: call    note
-        popf
-        pop     bp
-        retf    2
+        mov     byte [cs:kind], 'd'     ; MOV and JMP keep the flags
+        jmp     note_return
 .pass:  jmp     far [cs:old21]
 
 disk:   test    byte [cs:noting], 1
         jz      .pass
+        mov     byte [cs:kind], 'B'
+        call    note_call
+        pushf
+        call    far [cs:old13]
+        mov     byte [cs:kind], 'b'
+        jmp     note_return
+.pass:  jmp     far [cs:old13]
+
+; An entry of [kind] for the call on its way in.
+note_call:
         push    bp
         mov     [cs:saved_es], es
-        mov     byte [cs:kind], 'B'
         mov     byte [cs:carry], 0
         call    note
         pop     bp
-        pushf
-        call    far [cs:old13]
+        ret
+
+; An entry of [kind] for the call on its way out, then back to the caller
+; with the flags the call left.
+note_return:
         push    bp
         pushf
-        mov     byte [cs:kind], 'b'
+        mov     [cs:saved_es], es
         mov     byte [cs:carry], 0
         jnc     .noted
         mov     byte [cs:carry], 1
@@ -157,7 +156,6 @@ disk:   test    byte [cs:noting], 1
         popf
         pop     bp
         retf    2
-.pass:  jmp     far [cs:old13]
 
 ; INT 21h FDh, the resident copy's own: AL 1 starts noting, 0 stops,
 ; 2 gives the table in ES:BX and its entries in CX.
