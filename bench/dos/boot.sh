@@ -1,5 +1,5 @@
 # The boot the DOS benchmarks share, sourced after tests/dos/dos_images.sh:
-# one kernel from BRIMZEL_DOS_SYSTEMS in QEMU (TCG, a 486, 16 MiB), the
+# one kernel from BRIMZEL_DOS_SYSTEMS in QEMU as the real-DOS tests boot it, the
 # boot diskette starting C:\RUN.BAT from a hard disk whose files are put in
 # DIR/c first.
 
@@ -41,8 +41,6 @@ prepare_boot() {  # prepare_boot DIR SYSTEM
 run_boot() {  # run_boot DIR
   local dir=$1
   mcopy -i "$dir/c.img$partition" "$dir/c/"* ::/
-  timeout 1800 qemu-system-i386 -accel tcg -machine pc -cpu 486 -m 16 -nodefaults -vga std \
-    -display none -no-reboot -boot a -device isa-debug-exit,iobase=0xf4,iosize=0x04 \
-    -drive if=floppy,index=0,file="$dir/a.img",format=raw \
+  timeout 1800 "${qemu_dos[@]}" -drive if=floppy,index=0,file="$dir/a.img",format=raw \
     -drive if=ide,index=0,file="$dir/c.img",format=raw >/dev/null 2>&1 </dev/null || true
 }
