@@ -13,13 +13,9 @@ namespace brimzel {
 // block and ran at a fifth of the speed.
 template <size_t Lanes>
 void basic_text_digest<Lanes>::add_blocks(const uint8_t* blocks, size_t count) {
-    const uint8_t* const end = blocks + count * block_size;
-    if constexpr (lanes <= 1) {
-        for (const uint8_t* block = blocks; block != end; block += block_size) {
-            first_[0] += word_at(block);
-            second_[0] += first_[0];
-        }
-    } else {
+    // Only a digest that sums takes blocks.
+    if constexpr (lanes == 4) {
+        const uint8_t* const end = blocks + count * block_size;
         uint64_t first0 = first_[0];
         uint64_t first1 = first_[1];
         uint64_t first2 = first_[2];
@@ -82,7 +78,6 @@ bool basic_text_digest<Lanes>::operator==(const basic_text_digest& other) const 
 }
 
 template class basic_text_digest<0>;
-template class basic_text_digest<1>;
 template class basic_text_digest<4>;
 
 }  // namespace brimzel

@@ -10,9 +10,8 @@ namespace brimzel {
 
 // The bytes' count and a Fletcher sum in each lane (each word added to the
 // first sum, the first added to the second), over 8-byte words taken one a
-// lane: with four lanes (the backend's choice) the lanes' sums do not wait
-// for each other and the compiler may keep all four in vector registers;
-// a backend whose program must stay small takes one. Bytes short of a
+// lane: with four lanes the lanes' sums do not wait for each other and the
+// compiler may keep all four in vector registers. Bytes short of a
 // whole block wait in `pending`. Two digests are equal only when the
 // streams had the same length and, but for a chance of about one in 2^64,
 // the same bytes in the same order; how a stream was cut into pieces does
@@ -33,7 +32,7 @@ public:
 
 private:
     static constexpr size_t lanes = Lanes;
-    static_assert(lanes == 0 || lanes == 1 || lanes == 4);
+    static_assert(lanes == 0 || lanes == 4);
     // A digest of no lanes keeps one of each, unused: C++ has no empty array.
     static constexpr size_t kept_lanes = lanes == 0 ? 1 : lanes;
     static constexpr size_t block_size = kept_lanes * sizeof(uint64_t);
@@ -48,7 +47,6 @@ private:
 };
 
 extern template class basic_text_digest<0>;
-extern template class basic_text_digest<1>;
 extern template class basic_text_digest<4>;
 
 using text_digest = basic_text_digest<limits::digest_lanes>;

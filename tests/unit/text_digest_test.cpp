@@ -26,39 +26,36 @@ std::string sample(size_t size) {
     return bytes;
 }
 
-// Every width a backend may choose, whichever the host's build uses.
-template <typename Digest>
-class summing_digest : public ::testing::Test {};
-using summing_widths = ::testing::Types<basic_text_digest<1>, basic_text_digest<4>>;
-TYPED_TEST_SUITE(summing_digest, summing_widths);
+// The summing digest, whichever digest the host's build uses.
+using summing = basic_text_digest<4>;
 
 // The same bytes give the same digest however the writes cut them, as the
 // pass's writes and the check's reads cut them differently; pieces of odd
 // sizes leave bytes pending across blocks, and a stale pending byte from an
 // earlier block must not count.
-TYPED_TEST(summing_digest, does_not_depend_on_how_the_bytes_come) {
+TEST(summing_digest, does_not_depend_on_how_the_bytes_come) {
     const std::string bytes = sample(1000);
-    const TypeParam whole = digest_of<TypeParam>(bytes, bytes.size());
+    const summing whole = digest_of<summing>(bytes, bytes.size());
     for (size_t piece : {1, 3, 7, 8, 9, 31, 32, 33, 100, 512}) {
-        EXPECT_TRUE(digest_of<TypeParam>(bytes, piece) == whole) << "pieces of " << piece;
+        EXPECT_TRUE(digest_of<summing>(bytes, piece) == whole) << "pieces of " << piece;
     }
 }
 
 // What a copy cut short, another file, or a swapped or changed block looks
 // like: each gives another digest.
-TYPED_TEST(summing_digest, tells_apart_what_a_wrong_copy_holds) {
+TEST(summing_digest, tells_apart_what_a_wrong_copy_holds) {
     const std::string bytes = sample(1000);
-    const TypeParam whole = digest_of<TypeParam>(bytes, 64);
+    const summing whole = digest_of<summing>(bytes, 64);
     std::string changed = bytes;
     changed[517] = static_cast<char>(changed[517] ^ 1);
     std::string swapped = bytes.substr(32, 32) + bytes.substr(0, 32) + bytes.substr(64);
     std::string zero_padded = bytes + std::string(24, '\0');
     for (const std::string& other : {bytes.substr(0, 999), bytes.substr(0, 992), changed, swapped,
                                      zero_padded, std::string("X\r\n")}) {
-        EXPECT_FALSE(digest_of<TypeParam>(other, 64) == whole) << other.size() << " bytes";
+        EXPECT_FALSE(digest_of<summing>(other, 64) == whole) << other.size() << " bytes";
     }
-    EXPECT_FALSE(TypeParam{} == whole);
-    EXPECT_TRUE(digest_of<TypeParam>("", 1) == TypeParam{});
+    EXPECT_FALSE(summing{} == whole);
+    EXPECT_TRUE(digest_of<summing>("", 1) == summing{});
 }
 
 // The count alone, for a backend that checks copies by size: it counts every
